@@ -1,0 +1,167 @@
+/* The calling protocol between compiled Fortran code and the run-time library:
+   machine words, item type codes, mechanisms, statement flag bits, keyword items. */
+#ifndef VORNMD_ABI_H
+#define VORNMD_ABI_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* One word of the statement frame, the item address list and the VFE table:
+   32 bits on the 32-bit target, 64 bits on x86-64. */
+typedef uintptr_t for_word;
+typedef intptr_t for_sword;
+
+/* 32-bit condition value: bits 31..30 severity, bits 15..0 the Fortran error number. */
+typedef uint32_t for_status;
+
+/* Symbol visibility and the calling convention of the Fortran-style families
+   (portability, serial, _FX/_FXI: the routine removes its own arguments). */
+#if defined(_WIN32)
+#  if defined(VORNMD_BUILDING)
+#    define FOR_EXPORT __declspec(dllexport)
+#  else
+#    define FOR_EXPORT __declspec(dllimport)
+#  endif
+#else
+#  define FOR_EXPORT __attribute__((visibility("default")))
+#endif
+#if defined(__i386__) || defined(_M_IX86)
+#  define FOR_FORTRAN_CALL __attribute__((stdcall))
+#else
+#  define FOR_FORTRAN_CALL
+#endif
+
+/* The statement frame: words owned by compiled code, first argument of every statement.
+   Word 1 holds the unit block while the statement runs; word 2 the address of the VFE table. */
+enum {
+    FOR_FRAME_LUB = 1,
+    FOR_FRAME_VFE_TABLE = 2,
+    FOR_FRAME_WORDS = 4 /* words compiled code reserves for a frame */
+};
+
+/* Item type codes (byte 0 of every item of a descriptor stream). */
+enum for_type_code {
+    FOR_TYPE_END = 1,          /* end of the statement's item list */
+    FOR_TYPE_BATCH = 2,        /* end of this call's batch */
+    FOR_TYPE_INT1 = 5,
+    FOR_TYPE_UINT1 = 6,
+    FOR_TYPE_INT2 = 7,
+    FOR_TYPE_UINT2 = 8,
+    FOR_TYPE_INT4 = 9,
+    FOR_TYPE_UINT4 = 10,
+    FOR_TYPE_INT8 = 11,
+    FOR_TYPE_UINT8 = 12,
+    FOR_TYPE_LOGICAL_INT4 = 13, /* LOGICAL for list-directed and G, INTEGER for I */
+    FOR_TYPE_LOGICAL1 = 14,
+    FOR_TYPE_LOGICAL2 = 15,
+    FOR_TYPE_LOGICAL4 = 16,
+    FOR_TYPE_LOGICAL8 = 17,
+    FOR_TYPE_REAL4_NONNATIVE = 25,
+    FOR_TYPE_REAL4 = 26,
+    FOR_TYPE_REAL4_INTERNAL = 27, /* library-internal */
+    FOR_TYPE_COMPLEX8 = 28,
+    FOR_TYPE_COMPLEX8_B = 29,
+    FOR_TYPE_COMPLEX8_INTERNAL = 30, /* library-internal */
+    FOR_TYPE_COMPLEX8_NONNATIVE = 31,
+    FOR_TYPE_COMPLEX16 = 40,
+    FOR_TYPE_COMPLEX16_INTERNAL = 41, /* library-internal */
+    FOR_TYPE_COMPLEX16_NONNATIVE = 42,
+    FOR_TYPE_COMPLEX16_NONNATIVE_B = 43,
+    FOR_TYPE_COMPLEX16_B = 44,
+    FOR_TYPE_REAL8_NONNATIVE = 45,
+    FOR_TYPE_REAL8_NONNATIVE_B = 46,
+    FOR_TYPE_REAL8_INTERNAL = 47, /* library-internal */
+    FOR_TYPE_REAL8 = 48,
+    FOR_TYPE_REAL8_INTERNAL_B = 49, /* library-internal */
+    FOR_TYPE_REAL16 = 50,
+    FOR_TYPE_REAL16_INTERNAL = 51, /* library-internal */
+    FOR_TYPE_COMPLEX32 = 52,
+    FOR_TYPE_CHARACTER = 56,
+    FOR_TYPE_CHARACTER_INTERNAL = 57, /* library-internal */
+    FOR_TYPE_TWO_WORD = 60,    /* two words: total length, element length; no address */
+    FOR_TYPE_MARKER = 61,      /* takes no words */
+    FOR_TYPE_VARIABLE_SIZE = 62,
+    FOR_TYPE_MARKER_END = 63,  /* ends decoding like 1 and 2 */
+    FOR_TYPE_MAX = 63
+};
+
+/* Mechanisms (byte 1 of every item): how the item's data is found in the address list. */
+enum for_mechanism {
+    FOR_MECH_VALUE = 1,       /* the value itself, in as many words as its size needs */
+    FOR_MECH_REF = 3,         /* address of a scalar */
+    FOR_MECH_CHAR = 4,        /* length, address */
+    FOR_MECH_ARRAY = 5,       /* total length, address */
+    FOR_MECH_CHAR_ARRAY = 6,  /* total length, address, element length */
+    FOR_MECH_BOUNDED = 7,     /* rank, first element, array, then (lower, upper, stride) per dim */
+    FOR_MECH_CHAR_BOUNDED = 8,/* rank, first element, array, element length, then per dim */
+    FOR_MECH_REF_B = 10       /* as 3 */
+};
+
+enum { FOR_MAX_RANK = 31 };
+
+/* Bits of the flags word of a statement (third argument of external-unit statements,
+   second of internal-file statements). */
+enum for_statement_flag {
+    FOR_SF_ERR_HANDLED = 1u << 0,   /* IOSTAT= or ERR= */
+    FOR_SF_END = 1u << 1,           /* END= */
+    FOR_SF_FORMAT_TEXT = 1u << 3,   /* the format argument is text to compile now */
+    FOR_SF_BLANK_ZERO = 1u << 7,    /* connection: BLANK='ZERO' default */
+    FOR_SF_NEWER_RULES = 1u << 18,  /* connection: newer standard's record rules */
+    FOR_SF_ADVANCE_ITEM = 1u << 19, /* the ADVANCE= value is the first item */
+    FOR_SF_SIZE = 1u << 20,         /* a SIZE= variable follows */
+    FOR_SF_EOR = 1u << 21,          /* EOR= */
+    FOR_SF_FMT_INPUT_22 = 1u << 22, /* formatted-input options */
+    FOR_SF_FMT_INPUT_23 = 1u << 23,
+    FOR_SF_REINTERPRET = 1u << 24,  /* formatted type reinterpretation */
+    FOR_SF_QUIET_CONVERSION = 1u << 25, /* output conversion errors returned quietly */
+    FOR_SF_NO_BLANK_BEFORE_CHAR = 1u << 26, /* connection: list-directed separators */
+    FOR_SF_COMPAT = 1u << 27,       /* connection: compatibility mode; STOP: announce */
+    FOR_SF_PROMPT_BLANK_NAME = 1u << 28, /* connection: prompt for a blank file name */
+    FOR_SF_COMPAT_WIDTHS = 1u << 29,/* connection: compatibility widths and layout */
+    FOR_SF_EXTRA = 1u << 31         /* one extra flags argument follows */
+};
+
+/* Bits of the extra flags argument (low byte only). */
+enum for_extra_flag {
+    FOR_XF_KEEP_NEGATIVE_ZERO = 1u << 0,
+    FOR_XF_BUFFERED = 1u << 1,
+    FOR_XF_CARRIAGE_SHIFT = 2,      /* bits 2..3: default carriage control of 6, -1, -2 */
+    FOR_XF_CARRIAGE_MASK = 3u << 2
+};
+
+/* Unit numbers with a meaning of their own. */
+enum for_unit_number {
+    FOR_UNIT_INTERNAL = -5,
+    FOR_UNIT_READ = -4,
+    FOR_UNIT_ACCEPT = -3,
+    FOR_UNIT_TYPE = -2,
+    FOR_UNIT_PRINT = -1,
+    FOR_UNIT_ERROR = 0,
+    FOR_UNIT_INPUT = 5,
+    FOR_UNIT_OUTPUT = 6
+};
+
+/* An item of a keyword list (OPEN, CLOSE, INQUIRE): the item's two bytes, then a signed
+   keyword code byte and a reserved byte. */
+typedef struct for_keyword_item_head {
+    uint8_t type;
+    uint8_t mechanism;
+    int8_t keyword;
+    uint8_t reserved;
+} for_keyword_item_head;
+
+#ifdef __cplusplus
+}
+static_assert(sizeof(for_word) == sizeof(void*), "a protocol word holds an address");
+static_assert(sizeof(for_status) == 4, "conditions are 32-bit values");
+static_assert(sizeof(for_keyword_item_head) == 4, "keyword items have a 4-byte head");
+static_assert(FOR_TYPE_MAX == 63, "type codes fit in six bits");
+#else
+_Static_assert(sizeof(for_word) == sizeof(void*), "a protocol word holds an address");
+_Static_assert(sizeof(for_keyword_item_head) == 4, "keyword items have a 4-byte head");
+#endif
+
+#endif

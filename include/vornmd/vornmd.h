@@ -1,0 +1,52 @@
+/* Every exported entry point of the run-time library, grouped by family, C linkage. */
+#ifndef VORNMD_VORNMD_H
+#define VORNMD_VORNMD_H
+
+#include <stdint.h>
+#include <vornmd/abi.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- Start-up, reentrancy and global state ---- */
+FOR_EXPORT int for_rtl_init_(int* argc, char** argv);
+FOR_EXPORT int for_set_reentrancy(int* mode);
+FOR_EXPORT int for_check_env_name(const char* name);
+
+/* ---- Errors and diagnostics ---- */
+FOR_EXPORT void for_emit_diagnostic(int32_t code, const char* format, int reserved, ...);
+FOR_EXPORT void __FF_error(int index, int message_class, ...);
+FOR_EXPORT void __FF_puterr(int number, const char* format, int message_class, ...);
+FOR_EXPORT void for__gerror(char* buffer, int length);
+FOR_EXPORT void for_errsns(int32_t* number, int32_t* system_code, int32_t* reserved1,
+                           int32_t* unit, int32_t* reserved2);
+FOR_EXPORT void for_errsns_w(int16_t* number, int16_t* system_code, int16_t* reserved1,
+                             int16_t* unit, int16_t* reserved2);
+
+/* ---- Termination, STOP, PAUSE and EXIT ---- */
+FOR_EXPORT int for_rtl_finish_(void);
+FOR_EXPORT void for_exit(int32_t* status);
+FOR_EXPORT void for_stop(const char* text, int length);
+FOR_EXPORT int for_stop_core(const char* text, int length, uint32_t flags, int32_t code,
+                             int32_t code_flag, uint32_t extra);
+FOR_EXPORT void for_pause(const char* text, int length);
+FOR_EXPORT int for_active_processes(void);
+
+/* ---- OPEN, CLOSE ---- */
+/* (declared with the file-connection family) */
+
+/* ---- Text conversion: integers, logicals, radix digits ---- */
+/* (declared with the integer conversion family) */
+
+/* ---- Text conversion: floating-point output ---- */
+/* (declared with the floating-point output family) */
+
+/* ---- Text conversion: floating-point input ---- */
+/* (declared with the floating-point input family) */
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The project's two commands: `./run.sh examples` (the main job) and `./run.sh test`.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+install_packages() {
+  local need=()
+  for p in cmake ninja-build g++ g++-multilib libgtest-dev googletest libbenchmark-dev \
+           libfast-float-dev ccache; do
+    dpkg -s "$p" >/dev/null 2>&1 || need+=("$p")
+  done
+  if [ ${#need[@]} -gt 0 ]; then
+    if [ "$(id -u)" = 0 ]; then SUDO=""; else SUDO="sudo"; fi
+    $SUDO apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${need[@]}"
+  fi
+}
+
+build() {  # build <preset>
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1"
+}
+
+case "${1:-}" in
+  examples)
+    install_packages
+    build default
+    for prog in build/default/examples/example_*; do
+      [ -x "$prog" ] || continue
+      echo "== ${prog##*/example_}"
+      "$prog" || echo "(exit status $?)"
+    done
+    ;;
+  test)
+    install_packages
+    status=0
+    for preset in ${VORNMD_PRESETS:-default asan tsan i386}; do
+      echo "== preset $preset"
+      build "$preset"
+      ctest --preset "$preset" || status=1
+    done
+    exit $status
+    ;;
+  *)
+    echo "usage: $0 examples|test" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# The shared library exports exactly the entry points that vornmd.h declares.
+set -euo pipefail
+lib=$1 header=$2
+exported=$(nm -D --defined-only "$lib" | awk '$2 ~ /^[TDBRVW]$/ {print $3}' | sed 's/@.*//' | sort -u)
+declared=$(grep -oE '\b(for_[A-Za-z0-9_]+|__FF_[A-Za-z0-9_]+|cvt_[A-Za-z0-9_]+|[A-Z][A-Z0-9_]*QQ|SPORT_[A-Z0-9_]+)\s*\(' "$header" \
+           | sed 's/[ (]//g' | sort -u)
+extra=$(comm -23 <(echo "$exported") <(echo "$declared") | grep -v -E '^(_init|_fini|_edata|_end|__bss_start)$' || true)
+missing=$(comm -13 <(echo "$exported") <(echo "$declared") || true)
+status=0
+if [ -n "$extra" ]; then echo "exported but not declared:"; echo "$extra"; status=1; fi
+if [ -n "$missing" ]; then echo "declared but not exported:"; echo "$missing"; status=1; fi
+[ $status = 0 ] && echo "exports match the header ($(echo "$exported" | wc -l) entry points)"
+exit $status

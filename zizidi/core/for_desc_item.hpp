@@ -1,0 +1,86 @@
+// Decoding of item descriptor streams and item address lists, array walking, and the
+// start and transfer steps that every data-transfer statement shares.
+#pragma once
+
+#include <cstdint>
+
+#include "vornmd/abi.h"
+#include "zizidi/core/lub.hpp"
+
+namespace vornmd {
+
+// One decoded item.
+struct desc_item {
+    void* address;          // the item, or its first element
+    int32_t length;         // total bytes of the item (all elements)
+    int32_t type;           // type code
+    int32_t element_length; // one element (one half for complex types)
+};
+
+// Shape of an array with bounds (mechanisms 7 and 8).
+struct array_dim {
+    for_sword upper;
+    for_sword lower;
+    for_sword stride;  // bytes
+};
+struct array_shape {
+    int32_t mechanism;
+    int32_t rank;
+    uint8_t* first;
+    array_dim dim[FOR_MAX_RANK];
+};
+
+// The two cursors a call advances: descriptor bytes and address words.
+struct item_cursor {
+    const uint8_t* desc;
+    const for_word* addr;
+};
+
+// Size in bytes of a type code as the decoder uses it; 0 for codes without a fixed size,
+// -1 for codes the decoder does not know.
+int32_t type_size(int32_t type);
+bool is_complex_type(int32_t type);
+
+for_status decode_item(item_cursor* cursor, desc_item* item, array_shape* shape);
+for_status decode_keyword_item(item_cursor* cursor, desc_item* item, array_shape* shape,
+                               int8_t* keyword);
+// 0: a non-empty item follows; 2: the batch marker; 1: the list ends (count <= 1) or
+// decoding fails; 0 when the list ends and count > 1.
+int look_ahead(item_cursor cursor, int count);
+// The column-major odometer; returns the dimension where the carry stopped, or the rank.
+int next_array_index(int first_dimension, for_sword* index, const array_shape* shape);
+
+// Walks every element of a decoded item (scalar, contiguous array, array with bounds),
+// calling visit(address, element_length) for each value; complex values give two calls.
+// Stops at the first non-zero status, which it returns.
+template <class Visit>
+for_status for_each_element(const desc_item& item, const array_shape& shape, int32_t mechanism,
+                            Visit&& visit);
+
+// Statement families of the common start call.
+enum class family : uint8_t {
+    write_seq_unformatted, read_seq_unformatted,
+    write_seq_formatted, read_seq_formatted,
+    write_list, read_list,
+    write_namelist, read_namelist,
+    write_direct_unformatted, read_direct_unformatted,
+    write_direct_formatted, read_direct_formatted,
+    rewrite_unformatted, rewrite_formatted,
+    write_internal, read_internal
+};
+
+// The common start call: acquire (with the family's statement kind), copy flags, implicit
+// OPEN, access and form checks. On success *out holds the owned unit. On failure the
+// return value is what the entry returns to compiled code (the error exit has run).
+struct start_result {
+    lub* unit;
+    int status;  // 0, or the value the entry returns
+};
+start_result start_statement(for_word* frame, int32_t unit, uint32_t flags, uint32_t extra,
+                             family fam);
+// Ends the statement: clears the per-statement bits, releases the unit, clears frame word 1.
+int end_statement(for_word* frame, lub* unit, family fam);
+
+}  // namespace vornmd
+
+#include "zizidi/core/for_desc_item_walk.hpp"

@@ -1,0 +1,77 @@
+// Start-up, the reentrancy mode, per-thread state, one-time initialization and the
+// global-resource lock discipline shared by every lock word of the library.
+#pragma once
+
+#include <cstdint>
+
+#include "vornmd/abi.h"
+#include "zizidi/platform/platform.hpp"
+
+namespace vornmd {
+
+struct lub;
+
+// The five words of the last-error record (ERRSNS, GERROR).
+struct last_error_record {
+    int32_t condition;
+    int32_t system_error;
+    int32_t reserved1;
+    int32_t unit;
+    int32_t reserved2;
+};
+
+// Per-thread block; the process block is the template of every thread's copy.
+struct thread_state {
+    lub* internal_stack;
+    uint32_t random_seed[2];
+    last_error_record last_error;
+    plat::signal_save saved_signals;
+};
+
+// Reentrancy modes.
+namespace reentrancy {
+inline constexpr int32_t none = 0, asynchronous = 1, threaded = 2, inquire = 3;
+}
+int32_t reentrancy_mode();
+
+// The calling thread's block (the process block in modes 0 and 1). Error 41 on failure.
+for_status get_thread_state(thread_state** out);
+// As above, and in modes 1 and 2 SIGINT and SIGABRT are ignored until the caller restores
+// them from the block's saved_signals.
+for_status get_thread_state_for_change(thread_state** out);
+thread_state* process_thread_state();
+
+// SIGINT and SIGABRT ignored / restored (modes 1 and 2 use this around table changes).
+void block_signals(plat::signal_save* save);
+void restore_signals(const plat::signal_save* save);
+
+// Global-resource lock discipline: up to 1,439,999 atomic exchanges with yields and
+// sleeps; 0 on success, condition 0xC0000098 (error 152) when every attempt failed.
+for_status global_lock_acquire(volatile int32_t* lock_word);
+void global_lock_release(volatile int32_t* lock_word);
+
+// One-time initialization: the lock word and the done flag.
+struct once_control {
+    volatile int32_t lock;
+    volatile int32_t done;
+};
+void run_once(once_control* control, void (*initializer)());
+
+// The captured command-line arguments (program name included).
+int argument_count();
+char** argument_vector();
+// Splits a command line as the start-up does when the argument count is 0.
+// Returns a malloc'ed vector (its texts in one malloc'ed buffer at vector[0]), or null.
+char** split_command_line(const char* line, int* count);
+
+// The exception context record: three words, allocated by start-up (null when memory
+// was short). Word 2 is the continue mark.
+struct exception_context {
+    void* exception_pointers;
+    uint32_t continue_mark;
+    uint32_t reserved;
+};
+exception_context* exception_context_record();
+void release_exception_context();
+
+}  // namespace vornmd

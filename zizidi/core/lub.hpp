@@ -1,0 +1,217 @@
+// The logical unit block, the unit table's slots, the table of open files and their flag bits.
+#pragma once
+
+#include <cstdint>
+
+#include "vornmd/abi.h"
+#include "zizidi/platform/platform.hpp"
+
+namespace vornmd {
+
+struct file_node;
+struct lub;
+
+// Bits of lub::open_flags.
+namespace open_flag {
+inline constexpr uint32_t connected = 1u << 0;
+inline constexpr uint32_t read_only = 1u << 1;
+inline constexpr uint32_t shared = 1u << 2;
+inline constexpr uint32_t must_exist = 1u << 3;
+inline constexpr uint32_t scratch = 1u << 4;
+inline constexpr uint32_t delete_at_close = 1u << 5;
+inline constexpr uint32_t print_at_close = 1u << 6;
+inline constexpr uint32_t submit_at_close = 1u << 7;
+inline constexpr uint32_t formatted = 1u << 8;
+inline constexpr uint32_t unformatted = 1u << 9;
+inline constexpr uint32_t append = 1u << 10;       // with sequential: ACCESS='APPEND'
+inline constexpr uint32_t sequential = 1u << 11;
+inline constexpr uint32_t direct = 1u << 12;
+inline constexpr uint32_t keyed = 1u << 13;
+inline constexpr uint32_t blank_null = 1u << 14;
+inline constexpr uint32_t record_may_grow = 1u << 15;
+inline constexpr uint32_t statement_bit_16 = 1u << 16;  // cleared at the end of a WRITE
+inline constexpr uint32_t user_opened = 1u << 17;
+inline constexpr uint32_t err_handled = 1u << 19;
+inline constexpr uint32_t has_end = 1u << 20;
+inline constexpr uint32_t statement_bit_21 = 1u << 21;  // cleared at the end of a WRITE
+inline constexpr uint32_t default_option = 1u << 22;
+inline constexpr uint32_t disk_file = 1u << 23;
+inline constexpr uint32_t define_file = 1u << 24;
+inline constexpr uint32_t end_of_file = 1u << 25;
+inline constexpr uint32_t end_seen = 1u << 26;
+inline constexpr uint32_t readahead_pending = 1u << 29;
+inline constexpr uint32_t held_back = 1u << 30;
+inline constexpr uint32_t truncate_after_write = 1u << 31;
+}  // namespace open_flag
+
+// Bits of lub::option_flags.
+namespace option_flag {
+inline constexpr uint32_t conversion_active = 1u << 0;
+inline constexpr uint32_t big_endian = 1u << 1;
+inline constexpr uint32_t nonadvancing_pending = 1u << 2;
+inline constexpr uint32_t keep_contents = 1u << 3;
+inline constexpr uint32_t statement_bit_5 = 1u << 5;   // cleared at the end of a WRITE
+inline constexpr uint32_t write_only = 1u << 6;
+inline constexpr uint32_t pad = 1u << 7;
+inline constexpr uint32_t newer_rules = 1u << 8;
+inline constexpr uint32_t statement_bit_9 = 1u << 9;   // cleared at the end of a WRITE
+inline constexpr uint32_t has_eor = 1u << 12;
+inline constexpr uint32_t fmt_option_14 = 1u << 14;
+inline constexpr uint32_t fmt_option_15 = 1u << 15;
+inline constexpr uint32_t fmt_reinterpret = 1u << 16;
+inline constexpr uint32_t position_asis = 1u << 19;
+inline constexpr uint32_t quiet_conversion = 1u << 20;
+inline constexpr uint32_t no_blank_before_char = 1u << 21;
+inline constexpr uint32_t readonly_given = 1u << 22;
+inline constexpr uint32_t compat = 1u << 27;
+inline constexpr uint32_t compat_errors = 1u << 28;
+inline constexpr uint32_t compat_layout = 1u << 29;
+inline constexpr uint32_t binary = 1u << 30;
+}  // namespace option_flag
+
+// Bits of lub::device_flags.
+namespace device_flag {
+inline constexpr uint32_t share_mask = 0xFu;  // 1 shared, 2 deny read, 4 deny both, 8 deny write
+inline constexpr uint32_t share_shared = 1u;
+inline constexpr uint32_t share_deny_read = 2u;
+inline constexpr uint32_t share_deny_both = 4u;
+inline constexpr uint32_t share_deny_write = 8u;
+inline constexpr uint32_t compat_at_start = 1u << 5;
+inline constexpr uint32_t prompt_for_name = 1u << 9;
+inline constexpr uint32_t compat_scratch_here = 1u << 10;
+inline constexpr uint32_t compat_widths = 1u << 11;
+inline constexpr uint32_t compat_end_mark_owed = 1u << 12;
+inline constexpr uint32_t compat_layout_default = 1u << 13;
+inline constexpr uint32_t eof_returns_one = 1u << 14;
+inline constexpr uint32_t buffered_default = 1u << 15;
+inline constexpr uint32_t buffered = 1u << 16;
+inline constexpr uint32_t item_transferred = 1u << 17;
+inline constexpr uint32_t keep_negative_zero = 1u << 18;
+inline constexpr uint32_t console_con = 1u << 19;
+inline constexpr uint32_t last_was_rewind = 1u << 20;
+inline constexpr uint32_t carriage_default_shift = 21;  // bits 21..22: 1 FORTRAN, 2 LIST, 3 NONE
+inline constexpr uint32_t carriage_default_mask = 3u << 21;
+}  // namespace device_flag
+
+// Record types, organizations and carriage controls of a unit.
+namespace record_type {
+inline constexpr uint8_t none = 0, fixed = 1, variable_old = 2, segmented = 3, variable = 4,
+                         stream = 5, stream_lf = 6, stream_cr = 7;
+}
+namespace carriage {
+inline constexpr uint8_t unset = 0, fortran = 1, list = 2, none = 3;
+}
+namespace organization {
+inline constexpr uint8_t sequential = 1, relative = 2, indexed = 3;
+}
+
+// Statement kinds passed when a unit is acquired.
+namespace statement_kind {
+inline constexpr uint8_t close = 1, write = 2, endfile = 3, inquire = 4, open = 6, read = 7,
+                         rewind = 8, backspace = 9, eof = 10, delete_record = 19,
+                         define_file = 20, find = 21, remove = 22, gerror = 23, getc = 25,
+                         pause = 28, rewrite = 31, fseek = 32, handle_query = 33, stop = 34,
+                         ftell = 35, unlock = 37, write_seq_fmt = 38;
+}
+
+// The per-statement work area of a formatted unit or an internal file. Its first word
+// points back to its unit; the formatted, list-directed and NAMELIST statements keep
+// their state after it.
+struct stmt_block {
+    lub* owner;
+    uint32_t flags;  // bit 25: buffer was allocated by the statement
+    void* allocated_buffer;
+    // State of the format interpreter and the list-directed transfers follows here.
+};
+inline constexpr uint32_t stmt_block_allocated_buffer = 1u << 25;
+
+struct lub {
+    // Lock words of a unit that lives in a bucket (units >= 100); never cleared by a reset.
+    plat::handle unit_mutex;
+    volatile int32_t unit_lock;
+    uint32_t unit_owner;
+    volatile int32_t unit_busy;
+    // Everything from chain_next on is cleared when the block is reset.
+    lub* chain_next;
+    uint32_t chain_spare;
+    uint8_t* buffer_base;
+    uint8_t* record_cursor;
+    uint8_t* record_base;
+    uint8_t* record_limit;
+    uint8_t* record_start;
+    uint8_t* record_high;
+    void* assoc_variable;
+    stmt_block* statement_block;
+    void* list_state;
+    char* file_name;
+    for_word* statement_frame;
+    file_node* node;
+    int64_t record_number;
+    uint32_t max_record;
+    plat::handle os_handle;
+    uint32_t system_error;
+    uint32_t buffer_size;
+    uint32_t record_length;
+    uint32_t recl;
+    int32_t unit_number;
+    uint32_t statement_counter[2];
+    int32_t device_class;
+    uint32_t block_size;
+    uint32_t std_output;
+    uint16_t line_length;
+    int16_t file_name_length;
+    uint8_t record_type;
+    uint8_t organization;
+    uint8_t carriage_control;
+    uint8_t assoc_kind;
+    uint8_t convert_code;
+    uint8_t delim_char;
+    uint8_t statement_kind;
+    uint32_t open_flags;
+    uint32_t option_flags;
+    uint32_t device_flags;
+    // Read-ahead state of the record input layer.
+    uint8_t* readahead_end;   // one past the last byte read ahead
+    // Fields of the transfer and positioning layers follow here as they are added.
+};
+
+// Device classes of a unit.
+namespace device_class {
+inline constexpr int32_t fmt_seq_device = 1, fmt_direct = 2, fmt_seq_file = 3,
+                         binary_direct = 4, binary_seq = 5, unfmt_direct = 6,
+                         unfmt_seq_compat = 7, fmt_keyed = 8, unfmt_keyed = 9,
+                         binary_keyed = 10, unfmt_seq = 11;
+}
+
+// One slot of the unit table: a direct slot (units -4..99) or a bucket head (units >= 100).
+struct unit_slot {
+    plat::handle slot_mutex;
+    volatile int32_t slot_lock;
+    uint32_t owner_thread;
+    volatile int32_t busy;
+    plat::signal_save saved_signals;
+    void* entry;  // the lub of a direct slot, or the head of a bucket chain
+};
+
+// One distinct file connected on at least one unit.
+struct file_node {
+    file_node* next;
+    file_node* prev;
+    char* name;
+    lub* pending_writer;
+    lub* last_writer;
+    uint32_t bucket;
+    uint32_t ref_count;
+    uint8_t line_open;
+    uint8_t line_open_2;
+    uint8_t record_pending;
+    uint8_t needs_reposition;
+    uint8_t pending_flag_2;
+};
+
+inline constexpr int unit_table_slots = 626;
+inline constexpr int unit_direct_slots = 105;
+inline constexpr int unit_buckets = 521;
+inline constexpr int file_table_buckets = 521;
+
+}  // namespace vornmd

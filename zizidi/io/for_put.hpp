@@ -1,0 +1,28 @@
+// The record output layer: framing of every record type, carriage control, the console's
+// line state, held-back output and the one place where output reaches the system.
+#pragma once
+
+#include <cstdint>
+
+#include "vornmd/abi.h"
+#include "zizidi/core/lub.hpp"
+
+namespace vornmd {
+
+for_status write_formatted_record(lub* unit);
+for_status write_unformatted_record(lub* unit);
+for_status write_direct_record(lub* unit);
+for_status prepare_for_output(lub* unit, int32_t back_off);
+// 1 after success, -1 after failure. A count of 0 flushes held-back output. A null unit
+// writes to the standard output handle.
+int low_level_write(lub* unit, const void* data, uint32_t count);
+for_status grow_record(lub* unit, uint32_t bytes);
+
+// Bytes of the rooms of a formatted record (control prefix, length words, terminators).
+inline constexpr uint32_t fortran_prefix_bytes = 5;
+inline constexpr uint32_t variable_length_word = 4;
+// Sets record_start, record_cursor and record_limit for a new formatted output record at
+// the record base, leaving the rooms the unit's record type and carriage control need.
+void begin_formatted_record(lub* unit);
+
+}  // namespace vornmd
