@@ -5,7 +5,7 @@ cd "$(dirname "$0")"
 
 install_packages() {
   local need=()
-  for p in cmake ninja-build g++ g++-multilib libgtest-dev googletest libbenchmark-dev \
+  for p in cmake ninja-build g++ g++-multilib clang libclang-rt-14-dev libgtest-dev googletest libbenchmark-dev \
            libfast-float-dev ccache; do
     dpkg -s "$p" >/dev/null 2>&1 || need+=("$p")
   done
@@ -34,7 +34,7 @@ case "${1:-}" in
   test)
     install_packages
     status=0
-    for preset in ${VORNMD_PRESETS:-default asan tsan i386}; do
+    for preset in ${VORNMD_PRESETS:-default asan tsan i386 fuzz}; do
       echo "== preset $preset"
       build "$preset"
       ctest --preset "$preset" || status=1
