@@ -4,6 +4,7 @@
 
 #include <stdint.h>
 #include <vornmd/abi.h>
+#include <vornmd/cvt.h>
 
 #ifdef __cplusplus
 extern "C" {
