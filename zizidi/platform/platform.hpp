@@ -161,5 +161,9 @@ inline constexpr uint32_t max_path = 260;
 bool start_process(const char* command_line);
 // The run-time library's system(): runs a command and waits; returns its status.
 int run_command(const char* command_line);
+// Runs a program with an argument vector, found on PATH, without any command interpreter,
+// so no argument can change what is run. With wait: its exit status (-1 when it cannot be
+// started); without: 0 when started.
+int run_program(const char* const* argv, bool wait);
 
 }  // namespace vornmd::plat
