@@ -1,0 +1,34 @@
+// Runs a piece of test code in a child process and collects its exit code, stdout and stderr.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vornmd::test {
+
+// An environment value that removes the variable in the child instead of setting it.
+inline constexpr const char* unset_env = "\x01unset";
+
+struct child_options {
+    // Applied in the child before body runs; a value equal to unset_env removes the variable.
+    std::vector<std::pair<std::string, std::string>> env;
+    std::string stdin_data;  // fed to the child's standard input, which is then closed
+    std::string cwd;         // working directory of the child; empty keeps the parent's
+    int timeout_seconds = 30;  // a child still running then is killed and the test fails
+};
+
+struct child_result {
+    int exit_code;  // the exit status (low 8 bits), or 128 + signal when killed; -1 on timeout
+    std::string out;
+    std::string err;
+};
+
+// Forks; the child applies opts, runs body and, if body returns, flushes stdio and exits
+// with status 0 (status 125 when body raised a GoogleTest failure inside the child, whose
+// report then stands in `out`). The parent feeds stdin and reads both outputs until the
+// child ends.
+child_result run_child(std::function<void()> body, const child_options& opts = {});
+
+}  // namespace vornmd::test

@@ -1,0 +1,28 @@
+// A temporary directory for one test, removed with everything in it at the end.
+#pragma once
+
+#include <string>
+
+namespace vornmd::test {
+
+class TempDir {
+public:
+    TempDir();   // a fresh directory under $TMPDIR (or /tmp)
+    ~TempDir();  // removes it recursively
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string path(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// The bytes of a file; empty when it cannot be read (see file_exists).
+std::string read_file(const std::string& path);
+// Creates or replaces a file with exactly these bytes; false on failure.
+bool write_file(const std::string& path, const std::string& bytes);
+bool file_exists(const std::string& path);
+
+}  // namespace vornmd::test
