@@ -1,6 +1,7 @@
 // The logical unit block, the unit table's slots, the table of open files and their flag bits.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "vornmd/abi.h"
@@ -77,6 +78,7 @@ inline constexpr uint32_t share_deny_read = 2u;
 inline constexpr uint32_t share_deny_both = 4u;
 inline constexpr uint32_t share_deny_write = 8u;
 inline constexpr uint32_t compat_at_start = 1u << 5;
+inline constexpr uint32_t closing_for_reopen = 1u << 8;  // set while a re-OPEN closes the old file
 inline constexpr uint32_t prompt_for_name = 1u << 9;
 inline constexpr uint32_t compat_scratch_here = 1u << 10;
 inline constexpr uint32_t compat_widths = 1u << 11;
@@ -124,6 +126,9 @@ struct stmt_block {
     // State of the format interpreter and the list-directed transfers follows here.
 };
 inline constexpr uint32_t stmt_block_allocated_buffer = 1u << 25;
+// Bytes allocated (zero-filled) for a statement block: the header above and the state of
+// the format interpreter and the list-directed and NAMELIST transfers after it.
+inline constexpr size_t stmt_block_size = 1024;
 
 struct lub {
     // Lock words of a unit that lives in a bucket (units >= 100); never cleared by a reset.
@@ -131,6 +136,10 @@ struct lub {
     volatile int32_t unit_lock;
     uint32_t unit_owner;
     volatile int32_t unit_busy;
+    // Threads that found the block in its bucket and wait for its lock, and the mark that
+    // a CLOSE removed the block meanwhile (the last waiter frees it). Units >= 100.
+    volatile int32_t unit_waiters;
+    volatile int32_t unit_disposed;
     // Everything from chain_next on is cleared when the block is reset.
     lub* chain_next;
     uint32_t chain_spare;
@@ -172,6 +181,8 @@ struct lub {
     uint32_t device_flags;
     // Read-ahead state of the record input layer.
     uint8_t* readahead_end;   // one past the last byte read ahead
+    uint8_t* readahead_next;  // first byte read ahead but not yet delivered as a record
+    uint32_t readahead_count; // bytes from readahead_next on
     // Fields of the transfer and positioning layers follow here as they are added.
 };
 
