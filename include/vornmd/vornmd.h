@@ -38,7 +38,40 @@ FOR_EXPORT int for_active_processes(void);
 /* (declared with the file-connection family) */
 
 /* ---- Text conversion: integers, logicals, radix digits ---- */
-/* (declared with the integer conversion family) */
+/* Output: right-justified in exactly width bytes, not terminated. Input: text, length. */
+FOR_EXPORT int32_t cvt_integer_to_text(int32_t value, int32_t width, int32_t min_digits,
+                                       int32_t flags, char* out);
+FOR_EXPORT int32_t cvt_integer64_to_text(int64_t value, int32_t width, int32_t min_digits,
+                                         int32_t flags, char* out);
+FOR_EXPORT int32_t cvt_unsigned_to_text(uint32_t value, int32_t width, int32_t radix,
+                                        int32_t min_digits, char* out);
+FOR_EXPORT int32_t cvt_unsigned64_to_text(uint64_t value, int32_t width, int32_t radix,
+                                          int32_t min_digits, char* out);
+FOR_EXPORT int32_t cvt_data_to_text(const void* data, int32_t width, int32_t nbytes,
+                                    int32_t radix, int32_t min_digits, char* out);
+FOR_EXPORT int32_t cvt_data64_to_text(const void* data, int32_t width, int32_t nbytes,
+                                      int32_t radix, int32_t min_digits, char* out);
+FOR_EXPORT int32_t cvt_boolean_to_text_ex(int32_t value, int32_t width, int32_t flags,
+                                          char* out, int32_t reserved, int32_t options);
+FOR_EXPORT int32_t cvt_boolean_to_text(int32_t value, int32_t width, int32_t flags, char* out);
+FOR_EXPORT int32_t cvt_boolean64_to_text(int64_t value, int32_t width, int32_t flags,
+                                         char* out);
+FOR_EXPORT int32_t cvt_text_to_integer(const char* text, int32_t length, int32_t flags,
+                                       int32_t* out);
+FOR_EXPORT int32_t cvt_text_to_integer64(const char* text, int32_t length, int32_t flags,
+                                         int64_t* out);
+FOR_EXPORT int32_t cvt_text_to_unsigned(const char* text, int32_t length, int32_t radix,
+                                        int32_t flags, uint32_t* out);
+FOR_EXPORT int32_t cvt_text_to_unsigned64(const char* text, int32_t length, int32_t radix,
+                                          int32_t flags, uint64_t* out);
+FOR_EXPORT int32_t cvt_text_to_data(const char* text, int32_t length, int32_t nbytes,
+                                    int32_t radix, int32_t flags, void* out);
+FOR_EXPORT int32_t cvt_text_to_data64(const char* text, int32_t length, int32_t nbytes,
+                                      int32_t radix, int32_t flags, void* out);
+FOR_EXPORT int32_t cvt_text_to_boolean(const char* text, int32_t length, int32_t flags,
+                                       int32_t* out);
+FOR_EXPORT int32_t cvt_text_to_boolean64(const char* text, int32_t length, int32_t flags,
+                                         int64_t* out);
 
 /* ---- Text conversion: floating-point output ---- */
 /* (declared with the floating-point output family) */
