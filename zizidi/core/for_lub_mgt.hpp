@@ -21,8 +21,13 @@ for_status next_unit(lub** out, int32_t* cursor, uint8_t kind);
 // Looks up a block without creating it; null when the unit has none. No lock taken.
 lub* find_unit(int32_t unit);
 
+// Prepares the unit and file tables (once per process; start-up and the first lookup).
+void ensure_unit_tables();
+
 for_status register_file(lub* unit);
 void unregister_file(lub* unit);
+// The file-table bucket (0..520) of a registration key.
+uint32_t file_name_bucket(const char* key);
 for_status statement_start_hook(lub* unit, uint8_t kind);
 // Completes the pending output record of another unit on the same file (the hook's step).
 for_status complete_pending_record(file_node* node);

@@ -33,6 +33,8 @@ namespace reentrancy {
 inline constexpr int32_t none = 0, asynchronous = 1, threaded = 2, inquire = 3;
 }
 int32_t reentrancy_mode();
+// Sets the mode and returns the one in force before (for_set_reentrancy without inquiry).
+int32_t set_reentrancy_mode(int32_t mode);
 
 // The calling thread's block (the process block in modes 0 and 1). Error 41 on failure.
 for_status get_thread_state(thread_state** out);
@@ -40,6 +42,8 @@ for_status get_thread_state(thread_state** out);
 // them from the block's saved_signals.
 for_status get_thread_state_for_change(thread_state** out);
 thread_state* process_thread_state();
+// Frees the calling thread's copy, if it has one (thread and process detach).
+void free_calling_thread_state();
 
 // SIGINT and SIGABRT ignored / restored (modes 1 and 2 use this around table changes).
 void block_signals(plat::signal_save* save);
@@ -72,6 +76,8 @@ struct exception_context {
     uint32_t reserved;
 };
 exception_context* exception_context_record();
+// Allocates the zeroed record once (start-up); leaves it null when memory is short.
+void allocate_exception_context();
 void release_exception_context();
 
 }  // namespace vornmd

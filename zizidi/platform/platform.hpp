@@ -85,6 +85,7 @@ bool set_env(const char* name, const char* value);  // value null removes it
 const char* command_line();              // the whole command line, as one text
 void crt_arguments(int* count, char*** vector);  // the run-time library's argc and argv
 void set_error_mode(uint32_t mode);      // SetErrorMode (no effect on POSIX)
+uint32_t get_error_mode();               // the mode last set (GetErrorMode)
 // Ends the process. On POSIX the exit status keeps the low 8 bits of the code.
 [[noreturn]] void exit_process(uint32_t code);
 [[noreturn]] void abort_process();       // the run-time library's abort (crash dump)

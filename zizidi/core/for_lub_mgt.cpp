@@ -1,0 +1,502 @@
+// The unit table: finding, creating, locking, iterating and releasing unit blocks, the
+// per-thread stack of internal-file blocks and the statement-start hook.
+//
+// Lock order and ownership:
+// - A unit bucket (slots 105..625) is locked before the lock of a block in its chain, and
+//   only for the lookup: it is never held while a thread waits for a block's lock. A
+//   waiter counts itself in the block's unit_waiters under the bucket lock, so a CLOSE
+//   that removes the block meanwhile leaves it to the last waiter to free.
+// - The file-table bucket is taken alone, while the unit is already owned; no other table
+//   lock is taken under it.
+// - The busy and owner words of a slot or block are read without a lock for the recursion
+//   test and are written only by the thread that holds the lock.
+#include "zizidi/core/for_lub_mgt.hpp"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "zizidi/core/for_reentrancy.hpp"
+#include "zizidi/core/table_lock.hpp"
+#include "zizidi/diag/for_diags.hpp"
+#include "zizidi/io/for_put.hpp"
+
+namespace vornmd {
+
+void init_file_table();
+void close_file_table_mutexes();
+
+namespace {
+
+unit_slot lub_table[unit_table_slots];
+once_control tables_once = {0, 0};
+once_control close_once = {0, 0};
+
+constexpr int32_t lowest_unit = -5;
+constexpr int32_t internal_unit = -5;
+constexpr int32_t first_bucket_unit = 100;
+constexpr uint32_t no_owner = 0xFFFFFFFFu;
+
+void init_tables() {
+    for (int s = 0; s < unit_direct_slots; ++s) {
+        lub_table[s].slot_mutex = plat::no_handle;
+        lub_table[s].slot_lock = 0;
+        lub_table[s].owner_thread = no_owner;
+        lub_table[s].busy = 0;
+    }
+    for (int s = unit_direct_slots; s < unit_table_slots; ++s) {
+        lub_table[s].slot_mutex = plat::no_handle;
+        lub_table[s].slot_lock = 0;
+    }
+    init_file_table();
+}
+
+int bucket_of(int32_t unit) {
+    return unit_direct_slots + static_cast<int>((static_cast<int64_t>(unit) + 5) % unit_buckets);
+}
+
+lub* new_block(int32_t unit) {
+    auto* block = static_cast<lub*>(std::calloc(1, sizeof(lub)));
+    if (block == nullptr) return nullptr;
+    block->unit_owner = no_owner;
+    block->unit_number = unit;
+    return block;
+}
+
+lub* slot_block(int s) { return static_cast<lub*>(__atomic_load_n(&lub_table[s].entry, __ATOMIC_ACQUIRE)); }
+void set_slot_block(int s, lub* block) { __atomic_store_n(&lub_table[s].entry, static_cast<void*>(block), __ATOMIC_RELEASE); }
+
+// The bucket lock, with SIGINT and SIGABRT ignored while it is held in modes 1 and 2.
+struct bucket_hold {
+    unit_slot* bucket;
+    int32_t mode;
+    plat::signal_save signals;
+};
+
+for_status hold_bucket(unit_slot* bucket, bucket_hold* hold) {
+    hold->bucket = bucket;
+    hold->mode = reentrancy_mode();
+    if (hold->mode != reentrancy::none) block_signals(&hold->signals);
+    for_status status = take_entry_lock(&bucket->slot_mutex, &bucket->slot_lock, hold->mode);
+    if (status != 0 && hold->mode != reentrancy::none) restore_signals(&hold->signals);
+    return status;
+}
+
+void let_go_bucket(bucket_hold* hold) {
+    drop_entry_lock(&hold->bucket->slot_mutex, &hold->bucket->slot_lock, hold->mode);
+    if (hold->mode != reentrancy::none) restore_signals(&hold->signals);
+}
+
+lub* bucket_head(unit_slot* bucket) { return static_cast<lub*>(bucket->entry); }
+
+// The link that points at the first block whose unit number is not below `unit`.
+lub** chain_position(unit_slot* bucket, int32_t unit) {
+    auto** link = reinterpret_cast<lub**>(&bucket->entry);
+    while (*link != nullptr && (*link)->unit_number < unit) link = &(*link)->chain_next;
+    return link;
+}
+
+void destroy_block(lub* block) {
+    plat::mutex_close(block->unit_mutex);
+    std::free(block);
+}
+
+void link_frame(lub* block, for_word* frame) {
+    block->statement_frame = frame;
+    if (frame != nullptr) frame[1] = reinterpret_cast<for_word>(block);
+}
+
+void unlink_frame(lub* block) {
+    if (block->statement_frame != nullptr) block->statement_frame[1] = 0;
+    block->statement_frame = nullptr;
+}
+
+for_status acquire_internal(lub** out, for_word* frame, uint8_t kind) {
+    lub* block = new_block(internal_unit);
+    auto* statement = static_cast<stmt_block*>(std::calloc(1, stmt_block_size));
+    if (block == nullptr || statement == nullptr) {
+        std::free(block);
+        std::free(statement);
+        return cond::no_memory;
+    }
+    statement->owner = block;
+    block->statement_block = statement;
+    block->list_state = statement;
+    thread_state* state = nullptr;
+    if (for_status status = get_thread_state_for_change(&state); status != 0) {
+        std::free(statement);
+        std::free(block);
+        return status;
+    }
+    block->chain_next = state->internal_stack;
+    state->internal_stack = block;
+    if (reentrancy_mode() != reentrancy::none) restore_signals(&state->saved_signals);
+    link_frame(block, frame);
+    block->statement_kind = kind;
+    if (kind != statement_kind::rewind) block->device_flags &= ~device_flag::last_was_rewind;
+    else block->device_flags |= device_flag::last_was_rewind;
+    *out = block;
+    return 0;
+}
+
+// Locks a direct slot for the caller; finds or (when allowed) creates its block.
+for_status acquire_direct(int32_t unit, bool create, lub** block, bool* existed) {
+    unit_slot* slot = &lub_table[unit + 5];
+    uint32_t me = plat::current_thread_id();
+    if (held_by_caller(&slot->owner_thread, &slot->busy, me)) return cond::recursive_io;
+    int32_t mode = reentrancy_mode();
+    if (for_status status = take_entry_lock(&slot->slot_mutex, &slot->slot_lock, mode); status != 0)
+        return status;
+    mark_held(&slot->owner_thread, &slot->busy, me);
+    lub* found = slot_block(unit + 5);
+    *existed = found != nullptr;
+    if (found == nullptr && create) {
+        found = new_block(unit);
+        if (found == nullptr) {
+            mark_free(&slot->busy);
+            drop_entry_lock(&slot->slot_mutex, &slot->slot_lock, mode);
+            return cond::no_memory;
+        }
+        set_slot_block(unit + 5, found);
+    }
+    if (found == nullptr) {
+        mark_free(&slot->busy);
+        drop_entry_lock(&slot->slot_mutex, &slot->slot_lock, mode);
+    }
+    *block = found;
+    return 0;
+}
+
+// Finds or (when allowed) creates a bucket unit's block and locks it for the caller.
+for_status acquire_bucketed(int32_t unit, bool create, lub** out, bool* existed) {
+    unit_slot* bucket = &lub_table[bucket_of(unit)];
+    uint32_t me = plat::current_thread_id();
+    for (;;) {
+        bucket_hold hold;
+        if (for_status status = hold_bucket(bucket, &hold); status != 0) return status;
+        lub** link = chain_position(bucket, unit);
+        lub* block = *link;
+        bool found = block != nullptr && block->unit_number == unit;
+        if (!found) {
+            if (!create) {
+                let_go_bucket(&hold);
+                *out = nullptr;
+                *existed = false;
+                return 0;
+            }
+            block = new_block(unit);
+            if (block == nullptr) {
+                let_go_bucket(&hold);
+                return cond::no_memory;
+            }
+            block->chain_next = *link;
+            *link = block;
+        }
+        *existed = found;
+        if (held_by_caller(&block->unit_owner, &block->unit_busy, me)) {
+            let_go_bucket(&hold);
+            return cond::recursive_io;
+        }
+        if (hold.mode != reentrancy::threaded) {
+            // Without mutexes nobody waits: the block's lock word is taken or it is contention.
+            for_status status = take_entry_lock(&block->unit_mutex, &block->unit_lock, hold.mode);
+            if (status == 0) mark_held(&block->unit_owner, &block->unit_busy, me);
+            let_go_bucket(&hold);
+            if (status != 0) return status;
+            *out = block;
+            return 0;
+        }
+        if (for_status status = ensure_entry_mutex(&block->unit_mutex, &block->unit_lock); status != 0) {
+            let_go_bucket(&hold);
+            return status;
+        }
+        __atomic_add_fetch(&block->unit_waiters, 1, __ATOMIC_RELAXED);
+        let_go_bucket(&hold);
+
+        plat::handle mutex = __atomic_load_n(&block->unit_mutex, __ATOMIC_ACQUIRE);
+        plat::mutex_wait(mutex);
+        if (block->unit_disposed) {
+            // The owner removed the block while this thread waited: start over.
+            plat::mutex_release(mutex);
+            if (__atomic_sub_fetch(&block->unit_waiters, 1, __ATOMIC_ACQ_REL) == 0) destroy_block(block);
+            continue;
+        }
+        for_status status = global_lock_acquire(&block->unit_lock);
+        __atomic_sub_fetch(&block->unit_waiters, 1, __ATOMIC_ACQ_REL);
+        if (status != 0) {
+            plat::mutex_release(mutex);
+            return status;
+        }
+        mark_held(&block->unit_owner, &block->unit_busy, me);
+        *out = block;
+        return 0;
+    }
+}
+
+// Steps 6 to 8 of acquiring a unit that the caller now holds.
+for_status finish_acquire(int32_t unit, lub* block, bool existed, for_word* frame, uint8_t kind) {
+    link_frame(block, frame);
+    if (kind == statement_kind::rewind)
+        block->device_flags |= device_flag::last_was_rewind;
+    else if (kind != statement_kind::inquire && kind != statement_kind::eof)
+        block->device_flags &= ~device_flag::last_was_rewind;
+    block->statement_kind = kind;
+    if (!existed) return 0;
+    for_status status = statement_start_hook(block, kind);
+    if (status != 0) release_unit(unit, false);
+    return status;
+}
+
+for_status acquire(int32_t unit, lub** out, for_word* frame, uint8_t kind, bool create) {
+    *out = nullptr;
+    ensure_unit_tables();
+    if (unit < lowest_unit) return cond::invalid_unit;
+    if (unit == internal_unit) return acquire_internal(out, frame, kind);
+    lub* block = nullptr;
+    bool existed = false;
+    for_status status = unit < first_bucket_unit ? acquire_direct(unit, create, &block, &existed)
+                                                 : acquire_bucketed(unit, create, &block, &existed);
+    if (status != 0 || block == nullptr) return status;
+    status = finish_acquire(unit, block, existed, frame, kind);
+    if (status == 0) *out = block;
+    return status;
+}
+
+for_status release_internal() {
+    thread_state* state = nullptr;
+    if (for_status status = get_thread_state_for_change(&state); status != 0) return status;
+    lub* block = state->internal_stack;
+    if (block != nullptr) state->internal_stack = block->chain_next;
+    if (reentrancy_mode() != reentrancy::none) restore_signals(&state->saved_signals);
+    if (block == nullptr) return 0;
+    unlink_frame(block);
+    if (stmt_block* statement = block->statement_block) {
+        if (statement->flags & stmt_block_allocated_buffer) std::free(statement->allocated_buffer);
+        std::free(statement);
+    }
+    std::free(block);
+    return 0;
+}
+
+for_status release_bucketed(int32_t unit, bool dispose) {
+    unit_slot* bucket = &lub_table[bucket_of(unit)];
+    uint32_t me = plat::current_thread_id();
+    bucket_hold hold;
+    if (for_status status = hold_bucket(bucket, &hold); status != 0) return status;
+    lub** link = chain_position(bucket, unit);
+    lub* block = *link;
+    // Only the holder releases: after a removal, the block found may be a fresh one that
+    // another thread now holds.
+    if (block == nullptr || block->unit_number != unit ||
+        !held_by_caller(&block->unit_owner, &block->unit_busy, me)) {
+        let_go_bucket(&hold);
+        return 0;
+    }
+    int32_t waiters = 0;
+    if (dispose) {
+        *link = block->chain_next;
+        waiters = __atomic_load_n(&block->unit_waiters, __ATOMIC_ACQUIRE);
+        if (waiters != 0) block->unit_disposed = 1;
+    }
+    let_go_bucket(&hold);
+    unlink_frame(block);
+    mark_free(&block->unit_busy);
+    int32_t mode = reentrancy_mode();
+    drop_entry_lock(&block->unit_mutex, &block->unit_lock, mode);
+    if (dispose && waiters == 0) destroy_block(block);
+    return 0;
+}
+
+for_status release_direct(int32_t unit, bool dispose) {
+    int s = unit + 5;
+    unit_slot* slot = &lub_table[s];
+    lub* block = slot_block(s);
+    if (block == nullptr) return 0;
+    if (!held_by_caller(&slot->owner_thread, &slot->busy, plat::current_thread_id())) return 0;
+    if (dispose) set_slot_block(s, nullptr);
+    unlink_frame(block);
+    mark_free(&slot->busy);
+    drop_entry_lock(&slot->slot_mutex, &slot->slot_lock, reentrancy_mode());
+    if (dispose) std::free(block);
+    return 0;
+}
+
+// The unit number that follows `after` in table order among the existing blocks of the
+// buckets, starting at bucket index `from`; false when there is none.
+bool next_bucketed_unit(int from, bool have_after, int32_t after, int32_t* unit) {
+    for (int b = from; b < unit_table_slots; ++b) {
+        unit_slot* bucket = &lub_table[b];
+        if (__atomic_load_n(&bucket->entry, __ATOMIC_ACQUIRE) == nullptr) continue;
+        bucket_hold hold;
+        if (hold_bucket(bucket, &hold) != 0) continue;
+        for (lub* block = bucket_head(bucket); block != nullptr; block = block->chain_next) {
+            if (have_after && b == bucket_of(after) && block->unit_number <= after) continue;
+            *unit = block->unit_number;
+            let_go_bucket(&hold);
+            return true;
+        }
+        let_go_bucket(&hold);
+    }
+    return false;
+}
+
+}  // namespace
+
+void ensure_unit_tables() { run_once(&tables_once, init_tables); }
+
+for_status acquire_unit(int32_t unit, lub** out, for_word* frame, uint8_t kind) {
+    return acquire(unit, out, frame, kind, true);
+}
+
+for_status release_unit(int32_t unit, bool dispose) {
+    if (unit < lowest_unit) {
+        for__internal_error("for_lub_mgt", __LINE__);
+        return cond::internal_error;
+    }
+    if (unit == internal_unit) return release_internal();
+    return unit < first_bucket_unit ? release_direct(unit, dispose) : release_bucketed(unit, dispose);
+}
+
+for_status remove_unit(int32_t unit) {
+    lub* block = nullptr;
+    for_status status = acquire_unit(unit, &block, nullptr, statement_kind::remove);
+    // Error 40 means the calling statement itself owns the unit (CLOSE does): remove it too.
+    if (status != 0 && status != cond::recursive_io) return status;
+    return release_unit(unit, true);
+}
+
+for_status next_unit(lub** out, int32_t* cursor, uint8_t kind) {
+    *out = nullptr;
+    ensure_unit_tables();
+    int32_t position = *cursor;
+    for (;;) {
+        int32_t unit;
+        // The cursor is unit + 5 of the last block returned, computed with wrap-around, so
+        // units near the top of the range come back negative (below -1).
+        if (position >= -1 && position < unit_direct_slots) {
+            int s = position < 1 ? 1 : position + 1;
+            while (s < unit_direct_slots && slot_block(s) == nullptr) ++s;
+            if (s < unit_direct_slots) {
+                unit = s - 5;
+            } else if (!next_bucketed_unit(unit_direct_slots, false, 0, &unit)) {
+                *cursor = -1;
+                return 0;
+            }
+        } else {
+            int32_t after = static_cast<int32_t>(static_cast<uint32_t>(position) - 5u);
+            if (!next_bucketed_unit(bucket_of(after), true, after, &unit)) {
+                *cursor = -1;
+                return 0;
+            }
+        }
+        position = static_cast<int32_t>(static_cast<uint32_t>(unit) + 5u);
+        lub* block = nullptr;
+        for_status status = acquire(unit, &block, nullptr, kind, false);
+        *cursor = position;
+        if (status != 0) return status;
+        if (block == nullptr) continue;  // removed meanwhile
+        *out = block;
+        return 0;
+    }
+}
+
+lub* find_unit(int32_t unit) {
+    ensure_unit_tables();
+    if (unit < -4) return nullptr;
+    if (unit < first_bucket_unit) return slot_block(unit + 5);
+    unit_slot* bucket = &lub_table[bucket_of(unit)];
+    bucket_hold hold;
+    if (hold_bucket(bucket, &hold) != 0) return nullptr;
+    lub* block = *chain_position(bucket, unit);
+    if (block != nullptr && block->unit_number != unit) block = nullptr;
+    let_go_bucket(&hold);
+    return block;
+}
+
+for_status complete_pending_record(file_node* node) {
+    lub* writer = node->pending_writer;
+    if (writer == nullptr) {
+        node->record_pending = 0;
+        return 0;
+    }
+    // A prompt left open under FORTRAN carriage control ("$" editing or non-advancing
+    // output) is written as one that does not end its line.
+    if ((writer->option_flags & option_flag::nonadvancing_pending) &&
+        writer->carriage_control == carriage::fortran) {
+        uint8_t* control = fortran_control_byte(writer);
+        if (control != nullptr) {
+            if (*control == ' ')
+                *control = '$';
+            else if (*control == '+')
+                *control = '\0';
+        }
+        writer->option_flags &= ~option_flag::nonadvancing_pending;
+    }
+    for_status status = write_formatted_record(writer);
+    node->record_pending = 0;
+    if (status != 0) {
+        for__io_error(io_action::none, status, status, writer);
+        return status;
+    }
+    writer->record_number += 1;
+    writer->option_flags &= ~option_flag::position_asis;
+    return 0;
+}
+
+for_status statement_start_hook(lub* unit, uint8_t kind) {
+    file_node* node = unit->node;
+    if ((unit->open_flags & open_flag::formatted) && node != nullptr && node->record_pending) {
+        switch (kind) {
+        case 4: case 22: case 23: case 26: case 27: case 29: case 36:
+            break;
+        case 5: case 11: case 12: case 13: case 14: case 15: case 16: case 17: case 18:
+            for__internal_error("for_lub_mgt", __LINE__);
+            return cond::internal_error;
+        default:
+            if (kind == statement_kind::write_seq_fmt && node->pending_writer == unit) break;
+            if (for_status status = complete_pending_record(node); status != 0) return status;
+            break;
+        }
+    }
+    if (unit->device_flags & device_flag::console_con) {
+        // "CON" is both directions: each statement takes the handle its direction needs.
+        switch (kind) {
+        case 2: case 3: case 22: case 28: case 30: case 34: case 38:
+            unit->os_handle = plat::std_handle(plat::std_stream::output);
+            unit->std_output = 1;
+            break;
+        case 4: case 7:
+            unit->os_handle = plat::std_handle(plat::std_stream::input);
+            unit->std_output = 0;
+            break;
+        case 6:
+            unit->device_flags &= ~device_flag::console_con;
+            break;
+        case 1:
+            break;
+        default:
+            for__internal_error("for_lub_mgt", __LINE__);
+            return cond::internal_error;
+        }
+    }
+    return 0;
+}
+
+void close_table_mutexes() {
+    run_once(&close_once, [] {
+        if (reentrancy_mode() != reentrancy::threaded) return;
+        for (int s = 0; s < unit_table_slots; ++s) {
+            unit_slot* slot = &lub_table[s];
+            // A slot still held by a running statement keeps its mutex: destroying a held
+            // mutex would break that statement's release.
+            if (__atomic_load_n(&slot->slot_lock, __ATOMIC_ACQUIRE) != 0) continue;
+            plat::mutex_close(__atomic_exchange_n(&slot->slot_mutex, plat::no_handle, __ATOMIC_ACQ_REL));
+            if (s < unit_direct_slots) {
+                slot->owner_thread = no_owner;
+                slot->busy = 0;
+            }
+        }
+        close_file_table_mutexes();
+    });
+}
+
+}  // namespace vornmd

@@ -1,0 +1,34 @@
+// The lock of a table entry (a unit slot, a unit block or a bucket): a lazily created mutex
+// plus a lock word in threaded mode, the lock word alone in the other modes.
+#pragma once
+
+#include <cstdint>
+
+#include "vornmd/abi.h"
+#include "zizidi/platform/platform.hpp"
+
+namespace vornmd {
+
+// Takes the entry's lock in the given reentrancy mode. Threaded: creates the mutex under
+// the lock word if it is missing, waits on it without time limit, then takes the lock word
+// by the global-resource discipline. Modes 0 and 1: a lock word already set is contention.
+// Errors: 152 contention, 41 when no mutex could be made.
+for_status take_entry_lock(plat::handle* mutex, volatile int32_t* lock_word, int32_t mode);
+// Clears the lock word and, in threaded mode, releases the mutex.
+void drop_entry_lock(plat::handle* mutex, volatile int32_t* lock_word, int32_t mode);
+// Creates the entry's mutex if it has none (under the lock word). Errors: 152, 41.
+for_status ensure_entry_mutex(plat::handle* mutex, volatile int32_t* lock_word);
+
+// The owner and busy words of a unit: read without the lock for the recursion test,
+// written only by the thread that holds the lock.
+inline bool held_by_caller(const uint32_t* owner, const volatile int32_t* busy, uint32_t me) {
+    return __atomic_load_n(busy, __ATOMIC_RELAXED) != 0 &&
+           __atomic_load_n(owner, __ATOMIC_RELAXED) == me;
+}
+inline void mark_held(uint32_t* owner, volatile int32_t* busy, uint32_t me) {
+    __atomic_store_n(owner, me, __ATOMIC_RELAXED);
+    __atomic_store_n(busy, 1, __ATOMIC_RELAXED);
+}
+inline void mark_free(volatile int32_t* busy) { __atomic_store_n(busy, 0, __ATOMIC_RELAXED); }
+
+}  // namespace vornmd

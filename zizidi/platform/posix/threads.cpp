@@ -1,0 +1,149 @@
+// Threads, sleeping, atomic exchange, Windows-style recursive mutexes and thread-local slots.
+#ifndef _GNU_SOURCE
+#define _GNU_SOURCE 1
+#endif
+
+#include <pthread.h>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <utility>
+
+#include "zizidi/platform/platform.hpp"
+
+namespace vornmd::plat {
+
+namespace {
+
+thread_local uint32_t cached_thread_id = 0;
+
+}  // namespace
+
+uint32_t current_thread_id() {
+    if (cached_thread_id == 0) cached_thread_id = static_cast<uint32_t>(syscall(SYS_gettid));
+    return cached_thread_id;
+}
+
+void yield_thread() { sched_yield(); }
+
+void sleep_ms(uint32_t milliseconds) {
+    if (milliseconds == 0) {
+        sched_yield();
+        return;
+    }
+    struct timespec left;
+    left.tv_sec = static_cast<time_t>(milliseconds / 1000);
+    left.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+}
+
+int32_t atomic_exchange(volatile int32_t* target, int32_t value) {
+    return __atomic_exchange_n(target, value, __ATOMIC_SEQ_CST);
+}
+
+// A mutex handle is the address of a heap-allocated recursive pthread mutex: like a Windows
+// mutex it belongs to the thread that waited on it and may be taken again by that thread.
+handle mutex_create() {
+    auto* mutex = static_cast<pthread_mutex_t*>(std::malloc(sizeof(pthread_mutex_t)));
+    if (mutex == nullptr) {
+        set_last_error(win_error::not_enough_memory);
+        return no_handle;
+    }
+    pthread_mutexattr_t attributes;
+    pthread_mutexattr_init(&attributes);
+    pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
+    int rc = pthread_mutex_init(mutex, &attributes);
+    pthread_mutexattr_destroy(&attributes);
+    if (rc != 0) {
+        std::free(mutex);
+        set_last_error(win_error::not_enough_memory);
+        return no_handle;
+    }
+    return reinterpret_cast<handle>(mutex);
+}
+
+bool mutex_wait(handle mutex) {
+    if (!is_valid(mutex)) {
+        set_last_error(win_error::invalid_handle);
+        return false;
+    }
+    return pthread_mutex_lock(reinterpret_cast<pthread_mutex_t*>(mutex)) == 0;
+}
+
+void mutex_release(handle mutex) {
+    if (is_valid(mutex)) pthread_mutex_unlock(reinterpret_cast<pthread_mutex_t*>(mutex));
+}
+
+void mutex_close(handle mutex) {
+    if (!is_valid(mutex)) return;
+    auto* m = reinterpret_cast<pthread_mutex_t*>(mutex);
+    pthread_mutex_destroy(m);
+    std::free(m);
+}
+
+// Thread-local slots. pthread keys take their destructor when they are created, while the
+// library names a slot's exit routine later; so every slot is created with a trampoline of
+// its own that calls the routine registered for it, if any.
+namespace {
+
+constexpr uint32_t max_tls_slots = 64;
+pthread_key_t tls_keys[max_tls_slots];
+void (*tls_destructors[max_tls_slots])(void*);
+uint32_t tls_slots_used = 0;
+pthread_mutex_t tls_guard = PTHREAD_MUTEX_INITIALIZER;
+
+template <uint32_t Slot>
+void tls_trampoline(void* value) {
+    void (*destructor)(void*) = __atomic_load_n(&tls_destructors[Slot], __ATOMIC_ACQUIRE);
+    if (destructor != nullptr && value != nullptr) destructor(value);
+}
+
+template <uint32_t... Slots>
+constexpr auto make_trampolines(std::integer_sequence<uint32_t, Slots...>) {
+    using fn = void (*)(void*);
+    return std::array<fn, sizeof...(Slots)>{&tls_trampoline<Slots>...};
+}
+
+constexpr auto tls_trampolines = make_trampolines(std::make_integer_sequence<uint32_t, max_tls_slots>{});
+}  // namespace
+
+uint32_t tls_alloc() {
+    pthread_mutex_lock(&tls_guard);
+    uint32_t slot = tls_slots_used;
+    if (slot >= max_tls_slots || pthread_key_create(&tls_keys[slot], tls_trampolines[slot]) != 0) {
+        pthread_mutex_unlock(&tls_guard);
+        set_last_error(win_error::not_enough_memory);
+        return tls_out_of_indexes;
+    }
+    tls_slots_used = slot + 1;
+    pthread_mutex_unlock(&tls_guard);
+    return slot;
+}
+
+void* tls_get(uint32_t index) {
+    if (index >= max_tls_slots) {
+        set_last_error(win_error::invalid_parameter);
+        return nullptr;
+    }
+    return pthread_getspecific(tls_keys[index]);
+}
+
+bool tls_set(uint32_t index, void* value) {
+    if (index >= max_tls_slots) {
+        set_last_error(win_error::invalid_parameter);
+        return false;
+    }
+    return pthread_setspecific(tls_keys[index], value) == 0;
+}
+
+void tls_on_thread_exit(uint32_t index, void (*destructor)(void*)) {
+    if (index < max_tls_slots) __atomic_store_n(&tls_destructors[index], destructor, __ATOMIC_RELEASE);
+}
+
+}  // namespace vornmd::plat
