@@ -37,11 +37,18 @@ struct item_cursor {
 };
 
 // Size in bytes of a type code as the decoder uses it; 0 for codes without a fixed size,
-// -1 for codes the decoder does not know.
+// -1 for codes the decoder does not know (library-internal, unassigned, out of range).
 int32_t type_size(int32_t type);
 bool is_complex_type(int32_t type);
 
+// Reads one item and advances both cursors by exactly what the item takes. Markers (types
+// 1, 2, 63) set the type and move neither cursor. shape->mechanism always receives the
+// item's mechanism; mechanisms 7 and 8 also fill the rest of the shape (shape may be null
+// when the caller takes no arrays). Errors: 48 for a type code above 63, an unknown
+// mechanism or a length the item cannot hold; 8 (reported here, naming for_desc_item) for
+// mechanisms 2 and 9 and type codes compiled code never sends.
 for_status decode_item(item_cursor* cursor, desc_item* item, array_shape* shape);
+// As decode_item, then reads the keyword code and steps over it and the reserved byte.
 for_status decode_keyword_item(item_cursor* cursor, desc_item* item, array_shape* shape,
                                int8_t* keyword);
 // 0: a non-empty item follows; 2: the batch marker; 1: the list ends (count <= 1) or

@@ -1,0 +1,264 @@
+// The start and end steps that every data-transfer statement shares: acquiring the unit,
+// the statement's flag copies, the implicit OPEN, the access and form checks, the release.
+#include "zizidi/core/for_desc_item.hpp"
+#include "zizidi/core/for_lub_mgt.hpp"
+#include "zizidi/diag/for_diags.hpp"
+#include "zizidi/io/for_open.hpp"
+
+namespace vornmd {
+namespace {
+
+bool is_read(family fam) {
+    switch (fam) {
+    case family::read_seq_unformatted: case family::read_seq_formatted: case family::read_list:
+    case family::read_namelist: case family::read_direct_unformatted:
+    case family::read_direct_formatted: case family::read_internal:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool is_internal(family fam) { return fam == family::write_internal || fam == family::read_internal; }
+
+// Sequential formatted and list-directed WRITE share the console's pending-record rules.
+bool is_sequential_text_write(family fam) {
+    return fam == family::write_seq_formatted || fam == family::write_list;
+}
+
+uint8_t statement_kind_of(family fam) {
+    if (is_read(fam)) return statement_kind::read;
+    if (is_sequential_text_write(fam)) return statement_kind::write_seq_fmt;
+    if (fam == family::rewrite_unformatted || fam == family::rewrite_formatted)
+        return statement_kind::rewrite;
+    return statement_kind::write;
+}
+
+inline void copy_bit(uint32_t& word, uint32_t bit, bool on) {
+    word = on ? (word | bit) : (word & ~bit);
+}
+
+// Bits of the flags word that hold for this statement only.
+void copy_statement_flags(lub* unit, uint32_t flags) {
+    copy_bit(unit->open_flags, open_flag::err_handled, flags & FOR_SF_ERR_HANDLED);
+    copy_bit(unit->open_flags, open_flag::has_end, flags & FOR_SF_END);
+    copy_bit(unit->option_flags, option_flag::has_eor, flags & FOR_SF_EOR);
+    copy_bit(unit->option_flags, option_flag::fmt_option_14, flags & FOR_SF_FMT_INPUT_22);
+    copy_bit(unit->option_flags, option_flag::fmt_option_15, flags & FOR_SF_FMT_INPUT_23);
+    copy_bit(unit->option_flags, option_flag::fmt_reinterpret, flags & FOR_SF_REINTERPRET);
+    copy_bit(unit->option_flags, option_flag::quiet_conversion, flags & FOR_SF_QUIET_CONVERSION);
+    unit->statement_counter[0] = 0;
+    unit->statement_counter[1] = 0;
+}
+
+// Bits that shape a connection, taken only when this statement connects the unit.
+void copy_connection_flags(lub* unit, uint32_t flags, uint32_t extra) {
+    copy_bit(unit->open_flags, open_flag::default_option, flags & FOR_SF_BLANK_ZERO);
+    copy_bit(unit->option_flags, option_flag::newer_rules, flags & FOR_SF_NEWER_RULES);
+    copy_bit(unit->option_flags, option_flag::no_blank_before_char,
+             flags & FOR_SF_NO_BLANK_BEFORE_CHAR);
+    const bool compat = flags & FOR_SF_COMPAT;
+    copy_bit(unit->option_flags, option_flag::compat | option_flag::compat_errors, compat);
+    copy_bit(unit->device_flags, device_flag::compat_scratch_here, compat);
+    copy_bit(unit->device_flags, device_flag::prompt_for_name, flags & FOR_SF_PROMPT_BLANK_NAME);
+    copy_bit(unit->device_flags, device_flag::compat_widths | device_flag::compat_layout_default,
+             flags & FOR_SF_COMPAT_WIDTHS);
+    if (flags & FOR_SF_EXTRA) {
+        copy_bit(unit->device_flags, device_flag::keep_negative_zero,
+                 extra & FOR_XF_KEEP_NEGATIVE_ZERO);
+        copy_bit(unit->device_flags, device_flag::buffered_default, extra & FOR_XF_BUFFERED);
+        const uint32_t carriage = (extra & FOR_XF_CARRIAGE_MASK) >> FOR_XF_CARRIAGE_SHIFT;
+        unit->device_flags = (unit->device_flags & ~device_flag::carriage_default_mask) |
+                             (carriage << device_flag::carriage_default_shift);
+    }
+}
+
+struct open_defaults {
+    open_access access;
+    open_status status;
+    open_form form;
+};
+
+open_defaults implicit_open_defaults(family fam) {
+    const open_status status = is_read(fam) ? open_status::old : open_status::unknown;
+    switch (fam) {
+    case family::write_seq_unformatted: case family::read_seq_unformatted:
+    case family::rewrite_unformatted:
+        return {open_access::sequential, status, open_form::unformatted};
+    case family::write_direct_unformatted: case family::read_direct_unformatted:
+        return {open_access::direct, status, open_form::unformatted};
+    case family::write_direct_formatted: case family::read_direct_formatted:
+        return {open_access::direct, status, open_form::formatted};
+    default:
+        return {open_access::sequential, status, open_form::formatted};
+    }
+}
+
+// Connects an unconnected unit with its family's defaults; a unit described by DEFINE FILE
+// keeps the record limit, RECL and associated variable of its definition.
+for_status connect_implicitly(lub* unit, family fam) {
+    const bool defined = unit->open_flags & open_flag::define_file;
+    const uint32_t max_record = unit->max_record;
+    const uint32_t recl = unit->recl;
+    void* const assoc_variable = unit->assoc_variable;
+    const uint8_t assoc_kind = unit->assoc_kind;
+    const open_defaults d = implicit_open_defaults(fam);
+    if (for_status s = implicit_open(unit, d.access, d.status, d.form)) return s;
+    if (defined) {
+        unit->max_record = max_record;
+        unit->recl = recl;
+        unit->assoc_variable = assoc_variable;
+        unit->assoc_kind = assoc_kind;
+    }
+    return 0;
+}
+
+// One check of the connection: when `test` holds, the statement fails, the diagnostic
+// showing `shown` and IOSTAT= receiving `returned`.
+enum class mismatch : uint8_t {
+    read_only, keyed, direct, direct_unless_compat, formatted, unformatted, sequential,
+    compat_not_direct
+};
+struct access_check {
+    mismatch test;
+    for_status shown;
+    for_status returned;
+};
+
+constexpr access_check k_read_only{mismatch::read_only, cond::write_readonly, cond::write_readonly};
+constexpr access_check k_direct_seq{mismatch::direct_unless_compat, cond::sequential_on_direct, cond::mixed_access};
+constexpr access_check k_direct_seq_always{mismatch::direct, cond::sequential_on_direct, cond::mixed_access};
+constexpr access_check k_formatted{mismatch::formatted, cond::unformatted_on_formatted, cond::mixed_access};
+constexpr access_check k_unformatted{mismatch::unformatted, cond::formatted_on_unformatted, cond::mixed_access};
+constexpr access_check k_keyed{mismatch::keyed, cond::direct_on_keyed, cond::mixed_access};
+constexpr access_check k_keyed_mixed{mismatch::keyed, cond::mixed_access, cond::mixed_access};
+constexpr access_check k_sequential{mismatch::sequential, cond::mixed_access, cond::mixed_access};
+constexpr access_check k_compat_direct{mismatch::compat_not_direct, cond::direct_not_consistent,
+                                       cond::direct_not_consistent};
+
+struct check_list {
+    const access_check* checks;
+    int count;
+};
+
+template <int N>
+constexpr check_list list(const access_check (&checks)[N]) {
+    return {checks, N};
+}
+
+constexpr access_check write_seq_unformatted_checks[] = {k_read_only, k_direct_seq, k_formatted};
+constexpr access_check read_seq_unformatted_checks[] = {k_direct_seq, k_formatted};
+constexpr access_check write_seq_formatted_checks[] = {k_read_only, k_direct_seq, k_unformatted};
+constexpr access_check read_seq_formatted_checks[] = {k_direct_seq, k_unformatted};
+constexpr access_check write_list_checks[] = {k_read_only, k_keyed_mixed, k_direct_seq, k_unformatted};
+constexpr access_check read_list_checks[] = {k_keyed, k_unformatted};
+constexpr access_check write_namelist_checks[] = {k_read_only, k_direct_seq_always, k_unformatted};
+constexpr access_check read_namelist_checks[] = {k_direct_seq_always, k_unformatted};
+constexpr access_check write_direct_unformatted_checks[] = {k_read_only, k_keyed};
+constexpr access_check read_direct_unformatted_checks[] = {k_keyed};
+constexpr access_check write_direct_formatted_checks[] = {k_read_only, k_keyed, k_unformatted,
+                                                          k_compat_direct};
+constexpr access_check read_direct_formatted_checks[] = {k_keyed, k_unformatted, k_compat_direct};
+constexpr access_check rewrite_unformatted_checks[] = {k_read_only, k_formatted, k_sequential};
+constexpr access_check rewrite_formatted_checks[] = {k_read_only, k_unformatted, k_sequential};
+
+check_list checks_of(family fam) {
+    switch (fam) {
+    case family::write_seq_unformatted: return list(write_seq_unformatted_checks);
+    case family::read_seq_unformatted: return list(read_seq_unformatted_checks);
+    case family::write_seq_formatted: return list(write_seq_formatted_checks);
+    case family::read_seq_formatted: return list(read_seq_formatted_checks);
+    case family::write_list: return list(write_list_checks);
+    case family::read_list: return list(read_list_checks);
+    case family::write_namelist: return list(write_namelist_checks);
+    case family::read_namelist: return list(read_namelist_checks);
+    case family::write_direct_unformatted: return list(write_direct_unformatted_checks);
+    case family::read_direct_unformatted: return list(read_direct_unformatted_checks);
+    case family::write_direct_formatted: return list(write_direct_formatted_checks);
+    case family::read_direct_formatted: return list(read_direct_formatted_checks);
+    case family::rewrite_unformatted: return list(rewrite_unformatted_checks);
+    case family::rewrite_formatted: return list(rewrite_formatted_checks);
+    case family::write_internal: case family::read_internal: break;
+    }
+    return {nullptr, 0};
+}
+
+bool fails(mismatch test, const lub* unit) {
+    const uint32_t open = unit->open_flags;
+    const bool compat = unit->option_flags & option_flag::compat;
+    switch (test) {
+    case mismatch::read_only: return open & open_flag::read_only;
+    case mismatch::keyed: return open & open_flag::keyed;
+    case mismatch::direct: return open & open_flag::direct;
+    case mismatch::direct_unless_compat: return (open & open_flag::direct) && !compat;
+    case mismatch::formatted: return open & open_flag::formatted;
+    case mismatch::unformatted: return open & open_flag::unformatted;
+    case mismatch::sequential: return open & open_flag::sequential;
+    case mismatch::compat_not_direct: return compat && !(open & open_flag::direct);
+    }
+    return false;
+}
+
+// The per-statement bits that the statement's end clears.
+void clear_statement_bits(lub* unit, family fam) {
+    if (is_sequential_text_write(fam)) {
+        unit->open_flags &= ~(open_flag::statement_bit_16 | open_flag::err_handled |
+                              open_flag::has_end | open_flag::statement_bit_21 |
+                              open_flag::end_of_file);
+        unit->option_flags &= ~(option_flag::statement_bit_5 | option_flag::statement_bit_9);
+        unit->device_flags &= ~device_flag::item_transferred;
+        return;
+    }
+    // The other families clear what their start copied.
+    unit->open_flags &= ~(open_flag::err_handled | open_flag::has_end);
+    unit->option_flags &= ~(option_flag::has_eor | option_flag::fmt_option_14 |
+                            option_flag::fmt_option_15 | option_flag::fmt_reinterpret |
+                            option_flag::quiet_conversion);
+}
+
+}  // namespace
+
+start_result start_statement(for_word* frame, int32_t unit_number, uint32_t flags,
+                             uint32_t extra, family fam) {
+    const int32_t number = is_internal(fam) ? FOR_UNIT_INTERNAL : unit_number;
+    lub* unit = nullptr;
+    if (for_status s = acquire_unit(number, &unit, frame, statement_kind_of(fam)))
+        return {nullptr, for__error_before_unit(s, flags, number)};
+
+    // Another unit on the same file may still hold an output record: it goes out first.
+    if (is_sequential_text_write(fam)) {
+        file_node* node = unit->node;
+        if (node != nullptr && node->record_pending && node->pending_writer != unit) {
+            if (for_status s = complete_pending_record(node)) {
+                release_unit(number, false);
+                return {nullptr, static_cast<int>(condition_number(s))};
+            }
+        }
+    }
+
+    copy_statement_flags(unit, flags);
+    if (is_internal(fam)) return {unit, 0};
+
+    if (!(unit->open_flags & open_flag::connected)) {
+        copy_connection_flags(unit, flags, extra);
+        if (for_status s = connect_implicitly(unit, fam))
+            return {nullptr, for__io_error(io_action::reset, s, s, unit)};
+    }
+
+    const check_list checks = checks_of(fam);
+    for (int i = 0; i < checks.count; ++i) {
+        const access_check& c = checks.checks[i];
+        if (fails(c.test, unit))
+            return {nullptr, for__io_error(io_action::release, c.shown, c.returned, unit)};
+    }
+    return {unit, 0};
+}
+
+int end_statement(for_word* frame, lub* unit, family fam) {
+    clear_statement_bits(unit, fam);
+    const for_status s = release_unit(unit->unit_number, false);
+    if (frame != nullptr) frame[FOR_FRAME_LUB] = 0;
+    return condition_number(s);
+}
+
+}  // namespace vornmd
