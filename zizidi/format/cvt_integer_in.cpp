@@ -14,8 +14,11 @@ struct magnitude_result {
 
 // Reads an optional sign (signed routines only) and the digits of one field into a 64-bit
 // magnitude. Blanks, tabs and underscores inside the number follow the flags.
-magnitude_result read_magnitude(const char* text, int32_t length, uint32_t radix,
-                                int32_t flags, bool allow_sign) {
+// FixedRadix, when nonzero, lets the compiler fold the decimal case.
+template <uint32_t FixedRadix>
+inline magnitude_result read_magnitude(const char* text, int32_t length, uint32_t runtime_radix,
+                                       int32_t flags, bool allow_sign) {
+    const uint32_t radix = FixedRadix ? FixedRadix : runtime_radix;
     magnitude_result r{CVT_OK, 0, false};
     const char* const end = text + length;
     const char* p = skip_leading_blanks(text, end, flags);
@@ -70,7 +73,7 @@ int32_t text_to_signed64(const char* text, int32_t length, int32_t flags, int64_
     if (length < 0) return CVT_BAD_LENGTH;
     if (!input_flags_valid(flags)) return CVT_BAD_FLAGS;
     if (length == 0) return CVT_OK;
-    const magnitude_result r = read_magnitude(text, length, 10, flags, true);
+    const magnitude_result r = read_magnitude<10>(text, length, 10, flags, true);
     if (r.status != CVT_OK) return r.status;
     constexpr uint64_t most_negative_magnitude = uint64_t{1} << 63;
     if (r.magnitude > most_negative_magnitude ||
@@ -90,7 +93,7 @@ int32_t text_to_unsigned64(const char* text, int32_t length, int32_t radix, int3
     if (radix < CVT_RADIX_MIN || radix > CVT_RADIX_MAX) return CVT_BAD_RADIX;
     if (length == 0) return CVT_OK;
     const magnitude_result r =
-        read_magnitude(text, length, static_cast<uint32_t>(radix), flags, false);
+        read_magnitude<0>(text, length, static_cast<uint32_t>(radix), flags, false);
     if (r.status != CVT_OK) return r.status;
     *out = r.magnitude;
     return CVT_OK;

@@ -12,16 +12,16 @@ namespace {
 // sign character in the field; writes the digits through `write_digits(end)`.
 // Every decision is on integers: the field either holds all of it or becomes asterisks.
 template <class WriteDigits>
-int32_t lay_out_field(char* out, int32_t width, int32_t digit_count, int32_t min_digits,
-                      char sign, WriteDigits write_digits) {
+inline int32_t lay_out_field(char* out, int32_t width, int32_t digit_count, int32_t min_digits,
+                             char sign, WriteDigits write_digits) {
     const int32_t shown = digit_count > min_digits ? digit_count : min_digits;
     const int64_t needed = static_cast<int64_t>(shown) + (sign ? 1 : 0);
     if (needed > width) return fill_asterisks(out, width);
     char* const end = out + width;
     const int32_t blanks = width - static_cast<int32_t>(needed);
-    std::memset(out, ' ', static_cast<size_t>(blanks));
+    fill_bytes(out, blanks, ' ');
     if (sign) out[blanks] = sign;
-    std::memset(end - shown, '0', static_cast<size_t>(shown - digit_count));
+    if (shown > digit_count) std::memset(end - shown, '0', static_cast<size_t>(shown - digit_count));
     if (digit_count > 0) write_digits(end);
     return CVT_OK;
 }
@@ -30,11 +30,11 @@ template <class Unsigned>
 int32_t decimal_to_text(Unsigned magnitude, bool negative, int32_t width, int32_t min_digits,
                         int32_t flags, char* out) {
     if (width == 0) return CVT_OK;
-    if (width < 0 || min_digits < 0) return CVT_BAD_LENGTH;
-    if (flags < 0 || flags > CVT_INT_OUT_FLAGS_MAX) return CVT_BAD_FLAGS;
+    if ((width | min_digits) < 0) return CVT_BAD_LENGTH;
+    if (static_cast<uint32_t>(flags) > CVT_INT_OUT_FLAGS_MAX) return CVT_BAD_FLAGS;
     // A zero with no required digit is an empty number: no digit and no sign.
     if (magnitude == 0 && min_digits == 0) {
-        std::memset(out, ' ', static_cast<size_t>(width));
+        fill_bytes(out, width, ' ');
         return CVT_OK;
     }
     const char sign = negative ? '-' : ((flags & CVT_INT_PLUS_SIGN) ? '+' : 0);

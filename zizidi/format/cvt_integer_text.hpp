@@ -54,6 +54,14 @@ inline int decimal_digit_count(uint64_t v) {
     return estimate + (v >= powers[estimate] ? 1 : 0);
 }
 
+inline int decimal_digit_count(uint32_t v) {
+    static constexpr uint32_t powers[10] = {1u,      10u,      100u,      1000u,      10000u,
+                                            100000u, 1000000u, 10000000u, 100000000u, 1000000000u};
+    const int bits = 32 - __builtin_clz(v | 1);
+    const int estimate = (bits * 1233) >> 12;
+    return estimate + (v >= powers[estimate] ? 1 : 0);
+}
+
 // Writes the decimal digits of v so that they end just before `end`; returns the start.
 // The caller has counted the digits and made room for them.
 inline char* write_decimal_backward(char* end, uint32_t v) {
@@ -83,16 +91,49 @@ inline char* write_eight_digits_backward(char* end, uint32_t v) {
     return end;
 }
 
-// 64-bit values are split into 32-bit chunks of eight digits, so a 32-bit build never
-// divides a 64-bit number more than twice.
+// 64-bit values: a 64-bit machine takes two digits per step directly; a 32-bit machine
+// splits the value into chunks of eight digits, so it divides a 64-bit number at most twice.
 inline char* write_decimal_backward(char* end, uint64_t v) {
-    while (v > UINT32_MAX) {
-        const uint64_t high = v / 100000000u;
-        const uint32_t low = static_cast<uint32_t>(v - high * 100000000u);
-        end = write_eight_digits_backward(end, low);
-        v = high;
+    if constexpr (sizeof(void*) >= 8) {
+        // 64-bit steps only while the value needs them, then the cheaper 32-bit steps.
+        while (v > UINT32_MAX) {
+            const uint64_t pair = v % 100;
+            v /= 100;
+            end -= 2;
+            std::memcpy(end, digit_pairs.pairs + 2 * pair, 2);
+        }
+        return write_decimal_backward(end, static_cast<uint32_t>(v));
+    } else {
+        while (v > UINT32_MAX) {
+            const uint64_t high = v / 100000000u;
+            const uint32_t low = static_cast<uint32_t>(v - high * 100000000u);
+            end = write_eight_digits_backward(end, low);
+            v = high;
+        }
+        return write_decimal_backward(end, static_cast<uint32_t>(v));
     }
-    return write_decimal_backward(end, static_cast<uint32_t>(v));
+}
+
+// Fills n bytes with c; short runs (the usual field) take a few overlapping word stores
+// instead of a library call.
+inline void fill_bytes(char* out, int32_t n, char c) {
+    if (n > 16) {
+        std::memset(out, c, static_cast<size_t>(n));
+        return;
+    }
+    const uint64_t word = 0x0101010101010101ull * static_cast<unsigned char>(c);
+    if (n >= 8) {
+        std::memcpy(out, &word, 8);
+        std::memcpy(out + n - 8, &word, 8);
+    } else if (n >= 4) {
+        std::memcpy(out, &word, 4);
+        std::memcpy(out + n - 4, &word, 4);
+    } else if (n >= 2) {
+        std::memcpy(out, &word, 2);
+        std::memcpy(out + n - 2, &word, 2);
+    } else if (n == 1) {
+        *out = c;
+    }
 }
 
 inline int32_t fill_asterisks(char* out, int32_t width) {
