@@ -35,7 +35,12 @@ FOR_EXPORT void for_pause(const char* text, int length);
 FOR_EXPORT int for_active_processes(void);
 
 /* ---- OPEN, CLOSE ---- */
-/* (declared with the file-connection family) */
+/* OPEN: the specifier list is a keyword list; one extra flags byte follows the address
+   list when bit 31 of the flags word is set. */
+FOR_EXPORT int for_open(for_word* frame, int32_t unit, uint32_t flags, const uint8_t* desc,
+                        const for_word* addr, ...);
+FOR_EXPORT int for_close(for_word* frame, int32_t unit, uint32_t flags, const uint8_t* desc,
+                         const for_word* addr);
 
 /* ---- Text conversion: integers, logicals, radix digits ---- */
 /* Output: right-justified in exactly width bytes, not terminated. Input: text, length. */
@@ -74,10 +79,30 @@ FOR_EXPORT int32_t cvt_text_to_boolean64(const char* text, int32_t length, int32
                                          int64_t* out);
 
 /* ---- Text conversion: floating-point output ---- */
-/* (declared with the floating-point output family) */
+/* An IEEE single (s) or double (t) at value, as text in exactly width bytes (not
+   terminated) under F, E, D, EN, ES or G editing. Returns 0, 2 (asterisks), 4 (bad flags),
+   6 (negative width, d, e or integer-digit limit), 10 (NaN written), 12 (infinity written). */
+FOR_EXPORT int32_t cvt_ieee_s_to_text_ex(const void* value, int32_t width, int32_t scale,
+                                         int32_t fraction_digits, int32_t integer_digit_limit,
+                                         int32_t exponent_digits, int32_t flags, char* out,
+                                         int32_t reserved, int32_t options);
+FOR_EXPORT int32_t cvt_ieee_t_to_text_ex(const void* value, int32_t width, int32_t scale,
+                                         int32_t fraction_digits, int32_t integer_digit_limit,
+                                         int32_t exponent_digits, int32_t flags, char* out,
+                                         int32_t reserved, int32_t options);
+FOR_EXPORT int32_t cvt_ieee_s_to_text(const void* value, int32_t width, int32_t scale,
+                                      int32_t fraction_digits, int32_t integer_digit_limit,
+                                      int32_t exponent_digits, int32_t flags, char* out);
+FOR_EXPORT int32_t cvt_ieee_t_to_text(const void* value, int32_t width, int32_t scale,
+                                      int32_t fraction_digits, int32_t integer_digit_limit,
+                                      int32_t exponent_digits, int32_t flags, char* out);
 
 /* ---- Text conversion: floating-point input ---- */
-/* (declared with the floating-point input family) */
+/* text, length, scale factor k, d, flags (CVT_FIN_*), result; 0, or 1 after any problem. */
+FOR_EXPORT int32_t cvt_text_to_ieee_s(const char* text, int32_t length, int32_t scale,
+                                      int32_t d, int32_t flags, float* out);
+FOR_EXPORT int32_t cvt_text_to_ieee_t(const char* text, int32_t length, int32_t scale,
+                                      int32_t d, int32_t flags, double* out);
 
 #ifdef __cplusplus
 }

@@ -6,6 +6,7 @@
 
 #include "vornmd/abi.h"
 #include "zizidi/core/lub.hpp"
+#include "zizidi/platform/platform.hpp"
 
 namespace vornmd {
 
@@ -21,5 +22,59 @@ for_status implicit_open(lub* unit, open_access access, open_status status, open
 // Disconnects a unit with its disposition (the close routine; `at_exit` when the exit
 // handler closes it).
 for_status disconnect_unit(lub* unit, bool at_exit, bool after_error);
+
+struct open_request;
+
+// ---- The connection layer (module for_nt_open_proc) ----
+
+// Longest file name a unit keeps (the FILE= text is cut to this many characters).
+inline constexpr int max_file_name = 256;
+
+// Device codes of the device table; not_a_device for an ordinary file name.
+namespace device_code {
+inline constexpr int console_input = 0, console = 1, standard_error = 2, character = -2,
+                     null_device = -3, serial = -4, user = -6, not_a_device = -1;
+}
+// The device code of a name (its extension aside), compared without regard to case.
+int classify_device(const char* name, int32_t length);
+
+// The outcome of choosing a unit's file.
+struct resolved_name {
+    char name[2 * max_file_name + 8];
+    int32_t length;
+    plat::handle std_handle;   // a standard handle to take instead of opening, or no_handle
+    bool std_output;           // that handle is an output handle
+    int device;                // device code, or device_code::not_a_device
+    bool scratch;              // a temporary file was made for a scratch file
+};
+// Chooses the file of a connection (FILE=, environment, arguments, prompt, default name).
+for_status resolve_file_name(lub* unit, const open_request& request, resolved_name* out);
+// Connects an unconnected unit as the request says.
+for_status connect_unit(const open_request& request, lub* unit);
+// Disconnects with a CLOSE disposition (0 none, 1 KEEP, 2 DELETE, 3 PRINT, 4 SUBMIT,
+// 5 PRINT/DELETE, 6 SUBMIT/DELETE): line end owed, handle, print, submit, delete.
+for_status disconnect(lub* unit, uint32_t disposition);
+// Clears a unit block after the chain words, keeping its number and statement links.
+void clear_unit_block(lub* unit);
+// The condition of an error: the alternative number for a unit in compatibility mode.
+for_status open_error(const lub* unit, uint16_t standard, uint16_t compat);
+
+// ---- OPEN (module for_open) ----
+// Numeric conversion of an unformatted unit: CONVERT= value, then FORT_CONVERT.ext or
+// FORT_CONVERT_ext, then FORT_CONVERTn.
+for_status resolve_conversion(lub* unit, uint32_t convert_specifier);
+
+struct desc_item;
+// The value-table entry of a keyword's text (upper case, trailing blanks stripped); 0 when
+// the table has no such word or the keyword has no table.
+uint32_t match_keyword_value(int keyword, const char* text, int32_t length);
+// A numeric keyword value of any integer kind.
+int64_t keyword_item_integer(const desc_item& item);
+
+// ---- CLOSE ----
+// Disconnects with no disposition and, with remove, removes the unit from the table.
+// Returns the first failure without signalling it (the caller is the error exit or the
+// exit handler, which report it themselves); after a failure the block stays, unconnected.
+for_status close_unit(lub* unit, bool remove);
 
 }  // namespace vornmd
