@@ -116,12 +116,26 @@ TEST(Signal, ContinueMarkReturnsFromASevereCondition) {
     EXPECT_EQ(0, r.exit_code);
 }
 
-TEST(Signal, DumpFlagEndsAbnormally) {
-    child_options opts = quiet_env();
-    opts.env.emplace_back("f77_dump_flag", "yes");
-    child_result r = run_child([] { for__signal(cond::no_memory, 0); }, opts);
-    EXPECT_EQ("zizidi: severe (41): insufficient virtual memory\r\n", r.err);
-    EXPECT_EQ(128 + 6, r.exit_code);  // SIGABRT
+TEST(Signal, SwitchesOnTheSevereEnding) {
+    struct switch_case {
+        const char* name;
+        int exit_code;
+    };
+    // Without a debugger attached, the debugger switches change nothing: the line is shown
+    // and the condition ends the process. The dump switches abort.
+    const switch_case cases[] = {
+        {"FOR_GENERATE_DEBUG_EXCEPTION", 41},
+        {"FOR__IS_DEBUGGER_PRESENT", 41},
+        {"f77_dump_flag", 128 + 6},  // SIGABRT
+        {"qelfort_dump_flag", 128 + 6},
+    };
+    for (const switch_case& c : cases) {
+        child_options opts = quiet_env();
+        opts.env.emplace_back(c.name, "yes");
+        child_result r = run_child([] { for__signal(cond::no_memory, 0); }, opts);
+        EXPECT_EQ("zizidi: severe (41): insufficient virtual memory\r\n", r.err) << c.name;
+        EXPECT_EQ(c.exit_code, r.exit_code) << c.name;
+    }
 }
 
 TEST(SystemMessage, SystemTextOrTheFallbackLine) {
