@@ -115,7 +115,7 @@ extern "C" FOR_EXPORT int for_rtl_init_(int* argc, char** argv) {
     ensure_unit_tables();
     // Start-up goes on even when the lock could not be had within its budget.
     for_status locked = global_lock_acquire(&initialization_lock);
-    if (initialized == 1) {
+    if (__atomic_load_n(&initialized, __ATOMIC_ACQUIRE) == 1) {
         if (locked == 0) global_lock_release(&initialization_lock);
         return 1;
     }

@@ -1,0 +1,193 @@
+// Start-up and global state: the reentrancy switch, yes/no environment switches, the
+// command-line splitter, per-thread blocks and one-time initialization.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/child.hpp"
+#include "support/env.hpp"
+#include "vornmd/vornmd.h"
+#include "zizidi/core/for_reentrancy.hpp"
+
+namespace vornmd {
+namespace {
+
+TEST(Reentrancy, InquiryReturnsThreadedAndChangesNothing) {
+    int inquire = 3;
+    EXPECT_EQ(2, for_set_reentrancy(&inquire));
+    EXPECT_EQ(2, for_set_reentrancy(&inquire));
+    EXPECT_EQ(2, reentrancy_mode());
+}
+
+TEST(Reentrancy, SettingReturnsThePreviousMode) {
+    int none = 0, threaded = 2;
+    EXPECT_EQ(2, for_set_reentrancy(&none));
+    EXPECT_EQ(0, reentrancy_mode());
+    EXPECT_EQ(0, for_set_reentrancy(&threaded));
+    EXPECT_EQ(2, reentrancy_mode());
+}
+
+TEST(CheckEnvName, YesAndNoValues) {
+    struct Case {
+        const char* value;  // null: the variable is not set
+        int expected;
+    };
+    const Case cases[] = {
+        {"yes", 1}, {"T", 1}, {"true", 1}, {"Y", 1}, {"1", 1}, {"17", 1}, {"007", 1},
+        {"0", 0},   {"00", 0}, {"no", 0},  {"false", 0}, {"", 0}, {"1x", 0}, {"-1", 0},
+        {" 1", 0},  {nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        test::ScopedEnv env("VORNMD_TEST_SWITCH", c.value);
+        EXPECT_EQ(c.expected, for_check_env_name("VORNMD_TEST_SWITCH"))
+            << "value " << (c.value ? c.value : "(unset)");
+    }
+    EXPECT_EQ(0, for_check_env_name(nullptr));
+}
+
+std::vector<std::string> split(const char* line) {
+    int count = -1;
+    char** vector = split_command_line(line, &count);
+    EXPECT_NE(nullptr, vector);
+    std::vector<std::string> words;
+    if (vector == nullptr) return words;
+    for (int i = 0; i < count; ++i) words.emplace_back(vector[i]);
+    EXPECT_EQ(nullptr, vector[count]);
+    std::free(vector[0]);
+    std::free(vector);
+    return words;
+}
+
+TEST(CommandLineSplitter, QuotedSections) {
+    using words = std::vector<std::string>;
+    // An empty quoted section adds nothing; blanks inside a section are kept.
+    EXPECT_EQ((words{"prog", "a b", "cd"}), split("prog \"a b\" c\"\"d"));
+    // Two quotes inside a section store one quote and close the section.
+    EXPECT_EQ((words{"xx\"y"}), split("x\"x\"\"y\""));
+    EXPECT_EQ((words{"a", "b", "c"}), split("  a\tb \n c  "));
+    EXPECT_EQ((words{"open end"}), split("\"open end"));
+    EXPECT_EQ((words{""}), split("\"\""));
+    EXPECT_EQ(words{}, split("   "));
+    EXPECT_EQ(words{}, split(""));
+}
+
+TEST(CommandLineSplitter, GrowsPastItsFirstRoom) {
+    std::string line;
+    for (int i = 0; i < 25; ++i) line += "w" + std::to_string(i) + " ";
+    std::vector<std::string> words = split(line.c_str());
+    ASSERT_EQ(25u, words.size());
+    EXPECT_EQ("w0", words[0]);
+    EXPECT_EQ("w24", words[24]);
+    // A one-word line without blanks needs its NUL beyond the line's own length.
+    EXPECT_EQ(std::vector<std::string>{"prog"}, split("prog"));
+}
+
+TEST(CommandLineSplitter, SplitsThePlatformCommandLineIntoTheArguments) {
+    int count = 0;
+    char** vector = nullptr;
+    plat::crt_arguments(&count, &vector);
+    std::vector<std::string> expected(vector, vector + count);
+    EXPECT_EQ(expected, split(plat::command_line()));
+}
+
+TEST(Startup, RanAtLoadAndCapturedTheArguments) {
+    EXPECT_EQ(1, for_rtl_init_(nullptr, nullptr));
+    ASSERT_GE(argument_count(), 1);
+    ASSERT_NE(nullptr, argument_vector());
+    EXPECT_NE(nullptr, std::strstr(argument_vector()[0], "test_core"));
+    EXPECT_NE(nullptr, exception_context_record());
+}
+
+TEST(ThreadState, NewThreadCopiesTheProcessBlockAsItIsNow) {
+    thread_state* process = process_thread_state();
+    const uint32_t initial[2] = {process->random_seed[0], process->random_seed[1]};
+    process->random_seed[0] = 12345;
+    process->random_seed[1] = 67890;
+    uint32_t seen[2] = {0, 0};
+    thread_state* theirs = nullptr;
+    std::thread worker([&] {
+        thread_state* mine = nullptr;
+        ASSERT_EQ(0u, get_thread_state(&mine));
+        seen[0] = mine->random_seed[0];
+        seen[1] = mine->random_seed[1];
+        // The copy is private: changing it leaves the process block alone.
+        mine->random_seed[0] = 1;
+        theirs = mine;
+    });
+    worker.join();
+    thread_state* main_copy = nullptr;
+    ASSERT_EQ(0u, get_thread_state(&main_copy));
+    EXPECT_NE(theirs, main_copy);
+    EXPECT_EQ(12345u, seen[0]);
+    EXPECT_EQ(67890u, seen[1]);
+    EXPECT_EQ(12345u, process->random_seed[0]);
+    process->random_seed[0] = initial[0];
+    process->random_seed[1] = initial[1];
+}
+
+TEST(ThreadState, ModeZeroSharesTheProcessBlock) {
+    int none = 0, threaded = 2;
+    for_set_reentrancy(&none);
+    thread_state* state = nullptr;
+    EXPECT_EQ(0u, get_thread_state(&state));
+    EXPECT_EQ(process_thread_state(), state);
+    for_set_reentrancy(&threaded);
+    EXPECT_EQ(0u, get_thread_state(&state));
+    EXPECT_NE(process_thread_state(), state);
+}
+
+TEST(ThreadState, ProcessBlockStartsWithTheGeneratorSeeds) {
+    // Checked in a child whose process block nobody has changed.
+    test::child_result r = test::run_child([] {
+        thread_state* process = process_thread_state();
+        if (process->random_seed[0] != 2147483562u || process->random_seed[1] != 2147483398u)
+            std::exit(3);
+    });
+    EXPECT_EQ(0, r.exit_code) << r.out << r.err;
+}
+
+once_control counting_once = {0, 0};
+std::atomic<int> initializer_runs{0};
+
+TEST(RunOnce, ConcurrentCallersRunTheInitializerOnce) {
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([] {
+            run_once(&counting_once, [] {
+                initializer_runs.fetch_add(1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            });
+            // Every caller returns only after the work is done.
+            EXPECT_EQ(1, initializer_runs.load());
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(1, initializer_runs.load());
+    EXPECT_EQ(0, counting_once.lock);
+    EXPECT_EQ(1, counting_once.done);
+}
+
+TEST(GlobalLock, AcquireReleaseAndHandOver) {
+    volatile int32_t word = 0;
+    ASSERT_EQ(0u, global_lock_acquire(&word));
+    EXPECT_EQ(1, word);
+    std::atomic<bool> taken{false};
+    std::thread waiter([&] {
+        EXPECT_EQ(0u, global_lock_acquire(&word));
+        taken.store(true);
+        global_lock_release(&word);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(taken.load());
+    global_lock_release(&word);
+    waiter.join();
+    EXPECT_TRUE(taken.load());
+    EXPECT_EQ(0, word);
+}
+
+}  // namespace
+}  // namespace vornmd
