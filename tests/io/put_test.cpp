@@ -1,5 +1,9 @@
 // The record output layer: framing of every record type, carriage control and the shared
 // line state, held-back output, truncation, growth and write errors, checked byte for byte.
+// Files past 2 GiB need wide offsets on the 32-bit build too.
+#ifndef _FILE_OFFSET_BITS
+#define _FILE_OFFSET_BITS 64
+#endif
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -396,7 +400,7 @@ TEST(PutDirect, PositionBeyondFourGigabytesUsesWideArithmetic) {
     unit->record_number = 4194305;
     unit->record_cursor = unit->buffer_base;
     ASSERT_EQ(0u, write_direct_record(unit.get()));
-    EXPECT_EQ(4294967296LL + 1024, static_cast<long long>(::lseek64(unit.fd(), 0, SEEK_END)));
+    EXPECT_EQ(4294967296LL + 1024, static_cast<long long>(::lseek(unit.fd(), 0, SEEK_END)));
 }
 
 // ---- Truncation, held-back output, growth, errors ----
