@@ -25,7 +25,9 @@ constexpr size_t system_text_capacity = 1024;
 constexpr uint32_t debug_exception_code = 0xC0000025u;
 constexpr uint32_t exception_noncontinuable = 1u;
 constexpr for_status noncontinuable_message = 0xC00000A9u;  // 169
-constexpr uint8_t no_statement = 0;
+// The console units are looked at the way INQUIRE does: their pending records stay as
+// they are and their positioning marks are kept.
+constexpr uint8_t look_kind = statement_kind::inquire;
 
 bool is_traceback_kind(for_status condition) {
     return condition == 0x00000194u || condition == 0x40000195u ||
@@ -59,8 +61,9 @@ char* compose(char* buffer, bool compat, const char* prefix, int16_t number,
                 return exact;
             }
         }
-        std::snprintf(fallback, fallback_size, "M%.4d", number);
-        fallback[5] = '\0';
+        // The letter M and at most four digits.
+        std::snprintf(fallback, fallback_size, "M%d", number);
+        if (fallback_size > 5) fallback[5] = '\0';
         return fallback;
     }
     static constexpr char form[] = "%s (%i): %s";
@@ -210,7 +213,7 @@ void start_fresh_line(int32_t own_unit) {
         if (candidate == nullptr) continue;
         bool locked_here = false;
         if (number != own_unit) {
-            if (acquire_unit(number, &candidate, nullptr, no_statement) != 0) continue;
+            if (acquire_unit(number, &candidate, nullptr, look_kind) != 0) continue;
             locked_here = true;
         }
         bool done = false;
