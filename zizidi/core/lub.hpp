@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "vornmd/abi.h"
+#include "zizidi/core/stmt_block.hpp"
 #include "zizidi/platform/platform.hpp"
 
 namespace vornmd {
@@ -116,16 +117,6 @@ inline constexpr uint8_t close = 1, write = 2, endfile = 3, inquire = 4, open = 
                          ftell = 35, unlock = 37, write_seq_fmt = 38;
 }
 
-// The per-statement work area of a formatted unit or an internal file. Its first word
-// points back to its unit; the formatted, list-directed and NAMELIST statements keep
-// their state after it.
-struct stmt_block {
-    lub* owner;
-    uint32_t flags;  // bit 25: buffer was allocated by the statement
-    void* allocated_buffer;
-    // State of the format interpreter and the list-directed transfers follows here.
-};
-inline constexpr uint32_t stmt_block_allocated_buffer = 1u << 25;
 // Bytes allocated (zero-filled) for a statement block: the header above and the state of
 // the format interpreter and the list-directed and NAMELIST transfers after it.
 inline constexpr size_t stmt_block_size = 1024;

@@ -1,0 +1,103 @@
+// The statement block: the per-statement work area of a formatted unit or an internal
+// file. Each transfer family keeps its state in its own section.
+#pragma once
+
+#include <cstdint>
+
+#include "vornmd/abi.h"
+
+namespace vornmd {
+
+struct lub;
+
+// Edit modes of the format state.
+namespace edit_mode {
+inline constexpr uint32_t bn = 1u << 0, bz = 1u << 1, sp = 1u << 2, ss = 1u << 3, s = 1u << 4;
+}
+// Marks of the format state.
+namespace format_mark {
+inline constexpr uint32_t data_seen = 1u << 0, empty_format = 1u << 1, vfe_met = 1u << 2,
+                          stop_request = 1u << 3, end_of_list = 1u << 4;
+}
+
+// The format interpreter's state: the element it stands at and the descriptor it returned.
+struct format_state {
+    const uint8_t* base;       // the fmt_code (its format-start element)
+    const uint8_t* current;    // next element to interpret
+    uint8_t opcode;            // internal opcode of the element last returned
+    int32_t r;
+    int32_t w;
+    uint16_t d;
+    uint16_t e;
+    const char* text;          // a returned string element's text
+    int8_t scale;              // kP
+    uint8_t depth;             // open groups, 0..8
+    uint16_t group_count[9];   // indexed by depth 1..8
+    uint16_t group_restart[9];
+    int16_t reversion;         // offset of the reversion point
+    uint32_t modes;            // edit_mode bits
+    uint32_t marks;            // format_mark bits
+    int32_t pending_columns;   // input positioning beyond the record's data
+};
+
+// Marks the list-directed and NAMELIST transfers set for the edit conversion.
+namespace edit_option {
+inline constexpr uint32_t compact = 1u << 0;        // compact F/G output
+inline constexpr uint32_t list_directed = 1u << 1;  // the conversion is list-directed
+inline constexpr uint32_t list_style_g = 1u << 2;   // G in the list-directed style
+inline constexpr uint32_t free_form = 1u << 3;      // the field holds a free-form value
+inline constexpr uint32_t no_dq_exponent = 1u << 4; // input flag 0x1000
+inline constexpr uint32_t no_sign_exponent = 1u << 5;   // input flag 0x800
+inline constexpr uint32_t input_flag_2000 = 1u << 6;    // input flag 0x2000
+inline constexpr uint32_t scale_with_exponent = 1u << 7;// input flag 0x400
+inline constexpr uint32_t report_underflow = 1u << 8;   // input flag 0x4000
+inline constexpr uint32_t keep_negative_zero = 1u << 9;
+inline constexpr uint32_t newer_rules = 1u << 10;   // the statement's flags bit 18
+inline constexpr uint32_t nonzero_is_true = 1u << 11;
+}
+
+// State of a formatted statement between its calls.
+struct formatted_statement_state {
+    uint32_t flags;            // the statement's flags word
+    uint8_t* owned_format;     // a format compiled at run time, released at the end
+    int32_t size_count;        // SIZE= characters
+    void* size_variable;
+    int32_t size_type;
+    bool nonadvancing;
+    bool is_read;
+    bool is_internal;
+    for_status deferred_error; // an output conversion error reported at the end
+    // Item in progress (array walk, complex halves), kept across descriptors.
+    // Internal files: staging copy, record length, records left.
+    uint8_t* staging;
+    uint8_t* internal_address;
+    int32_t internal_record_length;
+    int32_t internal_records_left;
+};
+
+// State of a list-directed WRITE.
+struct list_output_state {
+    bool start_of_record;
+    int32_t room;
+    for_status deferred_error;
+};
+
+// State of a list-directed READ.
+struct list_input_state {
+    int32_t repeat_count;
+    bool slash_seen;
+};
+
+struct stmt_block {
+    lub* owner;           // first word: the unit the block belongs to
+    uint32_t flags;       // bit 25: buffer was allocated by the statement
+    void* allocated_buffer;
+    format_state fmt;
+    uint32_t edit_options;  // edit_option bits
+    formatted_statement_state fst;
+    list_output_state lout;
+    list_input_state lin;
+};
+inline constexpr uint32_t stmt_block_allocated_buffer = 1u << 25;
+
+}  // namespace vornmd
