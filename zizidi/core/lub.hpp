@@ -117,9 +117,8 @@ inline constexpr uint8_t close = 1, write = 2, endfile = 3, inquire = 4, open = 
                          ftell = 35, unlock = 37, write_seq_fmt = 38;
 }
 
-// Bytes allocated (zero-filled) for a statement block: the header above and the state of
-// the format interpreter and the list-directed and NAMELIST transfers after it.
-inline constexpr size_t stmt_block_size = 1024;
+// Bytes allocated (zero-filled) for a statement block.
+inline constexpr size_t stmt_block_size = sizeof(stmt_block);
 
 struct lub {
     // Lock words of a unit that lives in a bucket (units >= 100); never cleared by a reset.
