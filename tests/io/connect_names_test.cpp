@@ -1,0 +1,164 @@
+// Choosing a unit's file: the default name, FORTn, devices, the prompt and its arguments,
+// and names that are too long or blank.
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "io/connect_support.hpp"
+#include "support/tempdir.hpp"
+#include "zizidi/io/for_open.hpp"
+#include "zizidi/platform/platform.hpp"
+
+namespace vornmd {
+namespace {
+
+using test::child_result;
+using test::clean_child;
+using test::Keys;
+using test::run_child;
+using test::TempDir;
+
+std::string real_dir(const TempDir& dir) {
+    char buffer[PATH_MAX];
+    return realpath(dir.path().c_str(), buffer) ? std::string(buffer) : dir.path();
+}
+
+TEST(ConnectNames, DeviceTableWithAndWithoutExtensions) {
+    struct device_case {
+        const char* name;
+        int code;
+    } cases[] = {
+        {"CON", device_code::console},         {"con.txt", device_code::console},
+        {"CONOUT$", device_code::console},     {"CONOUT$.X", device_code::not_a_device},
+        {"CONIN$", device_code::console_input}, {"conin$.dat", device_code::not_a_device},
+        {"ERR", device_code::standard_error},  {"ERR.LOG", device_code::not_a_device},
+        {"USER", device_code::user},           {"user.x", device_code::not_a_device},
+        {"PRN", device_code::character},       {"PRN.TXT", device_code::character},
+        {"LPT1", device_code::character},      {"LPT1.DAT", device_code::not_a_device},
+        {"COM3", device_code::character},      {"NUL", device_code::null_device},
+        {"nul.out", device_code::null_device}, {"COM1", device_code::serial},
+        {"AUX.1", device_code::serial},        {"LINE", device_code::serial},
+        {"LINE.TXT", device_code::not_a_device}, {"CONX", device_code::not_a_device},
+        {"LPT5", device_code::not_a_device},   {"", device_code::not_a_device},
+        {"./CON", device_code::not_a_device},
+    };
+    for (const device_case& c : cases)
+        EXPECT_EQ(c.code, classify_device(c.name, static_cast<int32_t>(std::strlen(c.name))))
+            << c.name;
+}
+
+// OPEN (10) without FILE= and FORT10: fort.10 in the current directory, by its full path.
+// With FORT10 set that name is used (made full too).
+TEST(ConnectNames, DefaultNameAndFortVariable) {
+    TempDir dir;
+    const std::string where = real_dir(dir);
+    struct name_case {
+        const char* fort10;
+        std::string expected;
+    } cases[] = {{nullptr, where + "/fort.10"}, {"data/../named.dat", where + "/named.dat"}};
+    for (const name_case& c : cases) {
+        test::child_options opts = clean_child(dir.path());
+        if (c.fort10) opts.env.emplace_back("FORT10", c.fort10);
+        child_result r = run_child([&] {
+            Keys k;
+            k.end();
+            ASSERT_EQ(0, test::open_stmt(10, k));
+            lub* u = test::block_of(10);
+            ASSERT_NE(nullptr, u);
+            EXPECT_STREQ(c.expected.c_str(), u->file_name);
+            EXPECT_EQ(static_cast<int>(c.expected.size()), u->file_name_length);
+            EXPECT_TRUE(u->open_flags & open_flag::disk_file);
+            EXPECT_EQ(device_class::fmt_seq_file, u->device_class);
+            EXPECT_EQ(0, test::close_plain(10));
+            EXPECT_TRUE(test::file_exists(c.expected));
+        }, opts);
+        EXPECT_EQ(0, r.exit_code) << r.out << r.err;
+    }
+}
+
+// Unit 6 without FORT6 is the standard output; CON.TXT is the console; LPT1.DAT is a file.
+TEST(ConnectNames, ConsoleDevicesAndOrdinaryLookalikes) {
+    TempDir dir;
+    const std::string where = real_dir(dir);
+    child_result r = run_child([&] {
+        Keys six;
+        six.end();
+        ASSERT_EQ(0, test::open_stmt(6, six));
+        lub* u6 = test::block_of(6);
+        EXPECT_EQ(plat::std_handle(plat::std_stream::output), u6->os_handle);
+        EXPECT_STREQ("CONOUT$", u6->file_name);
+        EXPECT_EQ(1u, u6->std_output);
+
+        Keys con;
+        test::file_key(con, "CON.TXT").end();
+        ASSERT_EQ(0, test::open_stmt(11, con));
+        lub* u = test::block_of(11);
+        EXPECT_EQ(plat::std_handle(plat::std_stream::output), u->os_handle);
+        EXPECT_STREQ("CON.TXT", u->file_name);
+        EXPECT_EQ(device_class::fmt_seq_device, u->device_class);
+        EXPECT_TRUE(u->device_flags & device_flag::console_con);
+        EXPECT_EQ(0, test::close_plain(11));
+
+        Keys lpt;
+        test::file_key(lpt, "LPT1.DAT").end();
+        ASSERT_EQ(0, test::open_stmt(12, lpt));
+        EXPECT_STREQ((where + "/LPT1.DAT").c_str(), test::block_of(12)->file_name);
+        EXPECT_EQ(0, test::close_plain(12));
+        EXPECT_TRUE(test::file_exists(where + "/LPT1.DAT"));
+
+        // USER is the console under the name CON; NUL is the null device.
+        Keys user;
+        test::file_key(user, "user").end();
+        ASSERT_EQ(0, test::open_stmt(13, user));
+        EXPECT_STREQ("CON", test::block_of(13)->file_name);
+        EXPECT_EQ(0, test::close_plain(13));
+        Keys nul;
+        test::file_key(nul, "NUL").end();
+        ASSERT_EQ(0, test::open_stmt(14, nul));
+        EXPECT_EQ(plat::file_type::character, plat::get_file_type(test::block_of(14)->os_handle));
+        EXPECT_EQ(0, test::close_plain(14));
+        EXPECT_EQ(0, test::close_plain(6));
+    }, clean_child(dir.path()));
+    EXPECT_EQ(0, r.exit_code) << r.out << r.err;
+}
+
+TEST(ConnectNames, BadNamesGiveErrorsNotCrashes) {
+    TempDir dir;
+    test::write_file(dir.path("plain"), "x");
+    std::string long_name(300, 'n');
+    std::string deep;  // fits the 256-character FILE= limit but not as a full path
+    while (deep.size() < 250) deep += "abcdefghi/";
+    struct bad_case {
+        std::string name;
+        int error;
+    } cases[] = {
+        {long_name, 43},           // longer than the full-name limit
+        {deep, 43},                // its full path is too long
+        {"   ", 43},               // blank, and no prompting asked for
+        {"plain/below", 29},       // a file used as a directory
+        {"missing/x.dat", 29},     // OLD in a missing directory
+        {".", 9},                  // a directory given as a file
+    };
+    for (const bad_case& c : cases) {
+        child_result r = run_child([&] {
+            Keys k;
+            test::file_key(k, c.name);
+            test::word_key(k, open_key::status, "OLD").end();
+            EXPECT_EQ(c.error, test::open_stmt(20, k));
+            // The unit is left unconnected and usable.
+            lub* u = test::block_of(20);
+            ASSERT_NE(nullptr, u);
+            EXPECT_FALSE(u->open_flags & open_flag::connected);
+        }, clean_child(dir.path()));
+        EXPECT_EQ(0, r.exit_code) << c.name << "\n" << r.out << r.err;
+    }
+}
+
+}  // namespace
+}  // namespace vornmd

@@ -1,0 +1,57 @@
+// Shared pieces of the OPEN, CLOSE and connection tests: statements as compiled code calls
+// them, and a child environment without the variables that change connections.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "support/child.hpp"
+#include "support/items.hpp"
+#include "vornmd/vornmd.h"
+#include "zizidi/core/for_lub_mgt.hpp"
+#include "zizidi/core/lub.hpp"
+#include "zizidi/io/open_request.hpp"
+
+namespace vornmd::test {
+
+// OPEN (unit, <specifiers>) with IOSTAT= unless flags say otherwise.
+inline int open_stmt(int32_t unit, Keys& k, uint32_t flags = FOR_SF_ERR_HANDLED) {
+    return for_open(k.frame(), unit, flags, k.desc(), k.addr());
+}
+inline int close_stmt(int32_t unit, Keys& k, uint32_t flags = FOR_SF_ERR_HANDLED) {
+    return for_close(k.frame(), unit, flags, k.desc(), k.addr());
+}
+inline int close_plain(int32_t unit) {
+    Keys k;
+    k.end();
+    return close_stmt(unit, k);
+}
+inline Items& file_key(Keys& k, const std::string& name) {
+    return k.key(open_key::file).chars(name.c_str(), static_cast<int32_t>(name.size()));
+}
+inline Items& word_key(Keys& k, int code, const char* word) {
+    return k.key(static_cast<int8_t>(code)).chars(word, static_cast<int32_t>(std::strlen(word)));
+}
+
+// A child whose environment holds none of the variables that steer connections and
+// diagnostics, working in `cwd`.
+inline child_options clean_child(const std::string& cwd = "") {
+    child_options opts;
+    opts.cwd = cwd;
+    for (const char* name :
+         {"FORT0", "FORT5", "FORT6", "FORT10", "FORT11", "FORT12", "FORT13", "FOR_READ",
+          "FOR_ACCEPT", "FOR_TYPE", "FOR_PRINT", "FORT_BUFFERED", "FOR_DEFAULT_PRINT_DEVICE",
+          "FOR_DIAGNOSTIC_LOG_FILE", "FOR_DISABLE_DIAGNOSTIC_DISPLAY", "FOR_DISABLE_STACK_TRACE",
+          "FOR_GENERATE_DEBUG_EXCEPTION", "FOR__IS_DEBUGGER_PRESENT", "f77_dump_flag",
+          "qelfort_dump_flag", "FORT_CONVERT12", "FORT_CONVERT13", "FORT_CONVERT.DAT",
+          "FORT_CONVERT_DAT"})
+        opts.env.emplace_back(name, unset_env);
+    opts.env.emplace_back("FOR_DISABLE_STACK_TRACE", "true");
+    return opts;
+}
+
+// The unit's block while it exists (no lock taken: the tests are single-threaded).
+inline lub* block_of(int32_t unit) { return find_unit(unit); }
+
+}  // namespace vornmd::test
