@@ -348,3 +348,78 @@ TEST(StartStatement, InternalFilesNestWithBlocksOfTheirOwn) {
     EXPECT_EQ(0, end_statement(outer.frame(), a.unit, family::write_internal));
     EXPECT_EQ(0u, outer.frame()[FOR_FRAME_LUB]);
 }
+
+// WRITE (33,*) x  on an unconnected unit: the options that shape a connection and the
+// extra flags argument go into the unit, which is connected to the file FORT33 names.
+TEST(StartStatement, ImplicitConnectionTakesTheConnectionOptions) {
+    TempDir dir;
+    child_options opts;
+    opts.cwd = dir.path();
+    opts.env = {{"FORT33", "named33.dat"}, {"FORT34", unset_env}};
+    auto result = run_child(
+        [] {
+            const uint32_t flags = iostat | FOR_SF_BLANK_ZERO | FOR_SF_NEWER_RULES |
+                                   FOR_SF_NO_BLANK_BEFORE_CHAR | FOR_SF_PROMPT_BLANK_NAME |
+                                   FOR_SF_COMPAT_WIDTHS | FOR_SF_EXTRA;
+            const uint32_t extra = FOR_XF_KEEP_NEGATIVE_ZERO | FOR_XF_BUFFERED |
+                                   (2u << FOR_XF_CARRIAGE_SHIFT);
+            Items it;
+            start_result r = start_statement(it.frame(), 33, flags, extra, family::write_list);
+            if (r.unit == nullptr) {
+                std::printf("failed %d", r.status);
+                return;
+            }
+            const lub* u = r.unit;
+            std::printf("connected %d formatted %d sequential %d blank %d newer %d nosep %d "
+                        "prompt %d widths %d layout %d negzero %d buffered %d carriage %u",
+                        !!(u->open_flags & open_flag::connected),
+                        !!(u->open_flags & open_flag::formatted),
+                        !!(u->open_flags & open_flag::sequential),
+                        !!(u->open_flags & open_flag::default_option),
+                        !!(u->option_flags & option_flag::newer_rules),
+                        !!(u->option_flags & option_flag::no_blank_before_char),
+                        !!(u->device_flags & device_flag::prompt_for_name),
+                        !!(u->device_flags & device_flag::compat_widths),
+                        !!(u->device_flags & device_flag::compat_layout_default),
+                        !!(u->device_flags & device_flag::keep_negative_zero),
+                        !!(u->device_flags & device_flag::buffered_default),
+                        (u->device_flags & device_flag::carriage_default_mask) >>
+                            device_flag::carriage_default_shift);
+            end_statement(it.frame(), r.unit, family::write_list);
+
+            // WRITE (34) x: the form of the family's implicit OPEN.
+            Items unf;
+            r = start_statement(unf.frame(), 34, iostat, 0, family::write_seq_unformatted);
+            std::printf(" | unformatted %d",
+                        r.unit ? !!(r.unit->open_flags & open_flag::unformatted) : -r.status);
+            if (r.unit) end_statement(unf.frame(), r.unit, family::write_seq_unformatted);
+        },
+        opts);
+    EXPECT_EQ(0, result.exit_code) << result.err;
+    EXPECT_EQ("connected 1 formatted 1 sequential 1 blank 1 newer 1 nosep 1 prompt 1 widths 1 "
+              "layout 1 negzero 1 buffered 1 carriage 2 | unformatted 1",
+              result.out);
+    EXPECT_TRUE(file_exists(dir.path("named33.dat")));
+    EXPECT_FALSE(file_exists(dir.path("fort.33")));
+    EXPECT_TRUE(file_exists(dir.path("fort.34")));
+}
+
+// READ (35,*) n  after WRITE (35,*): the default file now exists, so STATUS='OLD' finds it.
+TEST(StartStatement, ImplicitReadConnectsToAnExistingDefaultFile) {
+    TempDir dir;
+    ASSERT_TRUE(write_file(dir.path("fort.35"), "42\n"));
+    child_options opts;
+    opts.cwd = dir.path();
+    opts.env = {{"FORT35", unset_env}};
+    auto result = run_child(
+        [] {
+            Items it;
+            start_result r = start_statement(it.frame(), 35, iostat, 0, family::read_list);
+            std::printf("status %d connected %d", r.status,
+                        r.unit ? !!(r.unit->open_flags & open_flag::connected) : 0);
+            if (r.unit) end_statement(it.frame(), r.unit, family::read_list);
+        },
+        opts);
+    EXPECT_EQ(0, result.exit_code) << result.err;
+    EXPECT_EQ("status 0 connected 1", result.out);
+}

@@ -94,23 +94,11 @@ open_defaults implicit_open_defaults(family fam) {
     }
 }
 
-// Connects an unconnected unit with its family's defaults; a unit described by DEFINE FILE
-// keeps the record limit, RECL and associated variable of its definition.
+// Connects an unconnected unit with its family's defaults. The connection layer keeps
+// the record limit, RECL and associated variable of a unit described by DEFINE FILE.
 for_status connect_implicitly(lub* unit, family fam) {
-    const bool defined = unit->open_flags & open_flag::define_file;
-    const uint32_t max_record = unit->max_record;
-    const uint32_t recl = unit->recl;
-    void* const assoc_variable = unit->assoc_variable;
-    const uint8_t assoc_kind = unit->assoc_kind;
     const open_defaults d = implicit_open_defaults(fam);
-    if (for_status s = implicit_open(unit, d.access, d.status, d.form)) return s;
-    if (defined) {
-        unit->max_record = max_record;
-        unit->recl = recl;
-        unit->assoc_variable = assoc_variable;
-        unit->assoc_kind = assoc_kind;
-    }
-    return 0;
+    return implicit_open(unit, d.access, d.status, d.form);
 }
 
 // One check of the connection: when `test` holds, the statement fails, the diagnostic
