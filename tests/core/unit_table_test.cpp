@@ -54,9 +54,10 @@ TEST_F(UnitTable, DirectSlotAndSharedBucketBothFound) {
     EXPECT_EQ(u100, find_unit(100));
     EXPECT_EQ(u621, find_unit(621));
     EXPECT_EQ(nullptr, find_unit(1142));  // same bucket again, never used
-    // Acquiring again finds the same blocks.
-    EXPECT_EQ(u621, acquire(621));
+    // Acquiring again finds the same blocks (in the same order: a thread that holds two
+    // units takes them in one order, or two such threads could deadlock).
     EXPECT_EQ(u100, acquire(100));
+    EXPECT_EQ(u621, acquire(621));
     release_unit(621, false);
     release_unit(100, false);
 }
