@@ -1,0 +1,338 @@
+// Floating-point output: the field layer of F, E, D, EN, ES and G editing, and the exports.
+#include "zizidi/format/cvt_float_out.hpp"
+
+#include <cstring>
+
+#include "vornmd/vornmd.h"
+
+namespace vornmd {
+namespace {
+
+using i64 = int64_t;
+
+constexpr int32_t known_flags = CVT_FLOAT_E_FORM | CVT_FLOAT_F_FORM | CVT_FLOAT_D_LETTER |
+                                CVT_FLOAT_G_CHOSE_E | CVT_FLOAT_PLUS_SIGN |
+                                CVT_FLOAT_EXPLICIT_EXPONENT | CVT_FLOAT_COMPACT |
+                                CVT_FLOAT_EN_FORM | CVT_FLOAT_ES_FORM | CVT_FLOAT_G_ZERO_AS_F |
+                                CVT_FLOAT_ROUNDING_MASK;
+
+digit_rounding rounding_of(int32_t flags) {
+    if ((flags & CVT_FLOAT_ROUND_TOWARD_ZERO) == 0) return digit_rounding::nearest_even;
+    switch (flags & CVT_FLOAT_ROUNDING_MASK) {
+        case CVT_FLOAT_ROUND_TOWARD_ZERO: return digit_rounding::toward_zero;
+        case CVT_FLOAT_ROUND_DOWN: return digit_rounding::down;
+        case CVT_FLOAT_ROUND_UP: return digit_rounding::up;
+        default: return digit_rounding::nearest_away;
+    }
+}
+
+int clamp_count(i64 n) {
+    constexpr i64 limit = 1 << 30;
+    return static_cast<int>(n > limit ? limit : (n < -limit ? -limit : n));
+}
+
+// Where the text goes: the first `columns` bytes of the field's `width` hold it,
+// right-justified (left-justified in compact form); every other byte is blank.
+struct field_out {
+    char* out;
+    i64 width;
+    i64 columns;
+    bool compact;
+    int32_t* length;
+};
+
+int32_t fill_asterisks(const field_out& f, int32_t status) {
+    std::memset(f.out, '*', static_cast<size_t>(f.width));
+    *f.length = static_cast<int32_t>(f.width);
+    return status;
+}
+
+// Blanks every byte around a text of `size` bytes and returns where the text begins.
+char* place_text(const field_out& f, i64 size) {
+    i64 start = f.compact ? 0 : f.columns - size;
+    std::memset(f.out, ' ', static_cast<size_t>(start));
+    std::memset(f.out + start + size, ' ', static_cast<size_t>(f.width - start - size));
+    *f.length = static_cast<int32_t>(f.compact ? size : f.width);
+    return f.out + start;
+}
+
+// Writes the digits of 1-based index first .. first + n - 1; indices outside the
+// generated digits are "0".
+char* put_digits(char* dst, const decimal_digits& dg, i64 first, i64 n) {
+    if (n <= 0) return dst;
+    i64 end = first + n;
+    if (first < 1) {
+        i64 zeros = (end < 1 ? end : 1) - first;
+        std::memset(dst, '0', static_cast<size_t>(zeros));
+        dst += zeros;
+        first += zeros;
+    }
+    i64 digits_end = end < dg.count + 1 ? end : dg.count + 1;
+    if (first < digits_end) {
+        std::memcpy(dst, dg.digits + (first - 1), static_cast<size_t>(digits_end - first));
+        dst += digits_end - first;
+        first = digits_end;
+    }
+    if (first < end) {
+        std::memset(dst, '0', static_cast<size_t>(end - first));
+        dst += end - first;
+    }
+    return dst;
+}
+
+// The sign column: "-" for a negative value unless it shows as zero and the minus of a
+// zero is not kept; "+" under SP otherwise.
+char sign_of(bool negative, bool shows_zero, const float_field& field) {
+    if (negative && (!shows_zero || (field.options & CVT_FLOAT_KEEP_NEGATIVE_ZERO) != 0)) {
+        return '-';
+    }
+    return (field.flags & CVT_FLOAT_PLUS_SIGN) != 0 ? '+' : 0;
+}
+
+// F layout of digits whose first one stands at 10^(p-1), with d fraction digits.
+int32_t write_f(const field_out& f, const decimal_digits& dg, bool zero, i64 p, bool negative,
+                i64 d, const float_field& field) {
+    if (zero) p = 0;
+    char sign = sign_of(negative, zero, field);
+    i64 needed = d + 1 + (sign != 0 ? 1 : 0) + (p > 0 ? p : 0);
+    bool leading_zero = p <= 0 && needed + 1 <= f.columns;
+    if (leading_zero) ++needed;
+    i64 limit = field.integer_digit_limit;
+    if (needed > f.columns || (limit > 0 && p > limit)) return fill_asterisks(f, CVT_FIELD_OVERFLOW);
+    char* t = place_text(f, needed);
+    if (sign != 0) *t++ = sign;
+    if (leading_zero) *t++ = '0';
+    if (p > 0) t = put_digits(t, dg, 1, p);
+    *t++ = '.';
+    put_digits(t, dg, p + 1, d);
+    return CVT_OK;
+}
+
+// F form of the value with d fraction digits and scale factor k: the digits of
+// value * 10^k, which is the value rounded at 10^-(d+k) with the exponent moved by k.
+int32_t f_form(const field_out& f, const binary_value& v, i64 d, i64 k,
+               const float_field& field) {
+    decimal_digits dg;
+    bool zero = true;
+    i64 p = 0;
+    if (v.cls != float_class::zero) {
+        // No rounding makes fewer integer digits: a sure overflow needs no digits.
+        i64 least_p = decimal_exponent(v.magnitude) + k;
+        i64 limit = field.integer_digit_limit;
+        if (d + 1 + (least_p > 0 ? least_p : 0) > f.columns || (limit > 0 && least_p > limit)) {
+            return fill_asterisks(f, CVT_FIELD_OVERFLOW);
+        }
+        zero = generate_fraction_digits(v.magnitude, v.negative, clamp_count(d + k),
+                                        rounding_of(field.flags), dg) == CVT_ZERO;
+        p = dg.exponent + k;
+    } else {
+        dg.count = 0;
+    }
+    return write_f(f, dg, zero, p, v.negative, d, field);
+}
+
+int digit_count(uint64_t n) {
+    int c = 1;
+    while (n >= 10) {
+        n /= 10;
+        ++c;
+    }
+    return c;
+}
+
+// k' of EN: p mod 3 taken in 1..3.
+i64 engineering_digits(i64 p) { return ((p - 1) % 3 + 3) % 3 + 1; }
+
+// E form (E, D, ES, EN, and G when it chooses E) with scale factor k. `rounded_to_d`,
+// when given, holds the value's digits rounded to d significant digits.
+int32_t e_form(const field_out& f, const binary_value& v, i64 k, bool engineering,
+               const float_field& field, const decimal_digits* rounded_to_d) {
+    i64 d = field.fraction_digits;
+    bool zero = v.cls == float_class::zero;
+    digit_rounding mode = rounding_of(field.flags);
+    decimal_digits dg;
+    dg.count = 0;
+    i64 p = 0, integer_digits = 0, fraction_zeros = 0, fraction_digits = d;
+    if (engineering) {
+        p = 1;
+        integer_digits = 1;
+        if (!zero) {
+            i64 p0 = decimal_exponent(v.magnitude);
+            integer_digits = engineering_digits(p0);
+            generate_significant_digits(v.magnitude, v.negative, clamp_count(d + integer_digits),
+                                        mode, dg);
+            p = dg.exponent;
+            if (p != p0) integer_digits = engineering_digits(p);  // carried to a power of 10
+        }
+    } else {
+        if ((d < 1 && k < 1) || k <= -d || k > d + 1) return fill_asterisks(f, CVT_FIELD_OVERFLOW);
+        i64 significant = k <= 0 ? d + k : d + 1;
+        if (!zero) {
+            if (rounded_to_d != nullptr && significant == d) {
+                dg = *rounded_to_d;
+            } else {
+                generate_significant_digits(v.magnitude, v.negative, clamp_count(significant),
+                                            mode, dg);
+            }
+            p = dg.exponent;
+        }
+        integer_digits = k > 0 ? k : 0;
+        fraction_zeros = k < 0 ? -k : 0;
+        fraction_digits = k < 0 ? d + k : (k > 0 ? d - k + 1 : d);
+    }
+    i64 exponent = p - (engineering ? integer_digits : k);
+    uint64_t exponent_magnitude = static_cast<uint64_t>(exponent < 0 ? -exponent : exponent);
+    i64 c = digit_count(exponent_magnitude);
+    i64 e = field.exponent_digits;
+    bool letter = true;
+    i64 exponent_width = e;
+    if ((field.flags & CVT_FLOAT_EXPLICIT_EXPONENT) != 0) {
+        if (c > e) return fill_asterisks(f, CVT_FIELD_OVERFLOW);
+    } else {
+        letter = !(e == 0 && c > 2);
+        if (exponent_width < c) exponent_width = c;
+        if (exponent_width < 2) exponent_width = 2;
+    }
+    char sign = sign_of(v.negative, zero, field);
+    i64 needed = (sign != 0 ? 1 : 0) + integer_digits + 1 + fraction_zeros + fraction_digits +
+                 (letter ? 1 : 0) + 1 + exponent_width;
+    bool leading_zero =
+        integer_digits == 0 && needed + 1 <= f.columns && (!f.compact || zero);
+    if (leading_zero) ++needed;
+    if (needed > f.columns) return fill_asterisks(f, CVT_FIELD_OVERFLOW);
+    char* t = place_text(f, needed);
+    if (sign != 0) *t++ = sign;
+    if (leading_zero) *t++ = '0';
+    t = put_digits(t, dg, 1, integer_digits);
+    *t++ = '.';
+    std::memset(t, '0', static_cast<size_t>(fraction_zeros));
+    t += fraction_zeros;
+    t = put_digits(t, dg, integer_digits + 1, fraction_digits);
+    if (letter) *t++ = (field.flags & CVT_FLOAT_D_LETTER) != 0 ? 'D' : 'E';
+    *t++ = exponent < 0 ? '-' : '+';
+    for (i64 i = exponent_width - 1; i >= 0; --i) {
+        t[i] = static_cast<char>('0' + exponent_magnitude % 10);
+        exponent_magnitude /= 10;
+    }
+    return CVT_OK;
+}
+
+// G: F form for values that show in d significant digits as 0.1 <= |x| < 10^d, in the
+// first w - n columns with n blanks after them; E form otherwise.
+int32_t g_form(const field_out& full, const binary_value& v, const float_field& field) {
+    i64 d = field.fraction_digits;
+    i64 n = field.exponent_digits == 0 ? 4 : i64(field.exponent_digits) + 2;
+    field_out f_part = full;
+    f_part.columns = full.width - n;
+    bool zero_as_f = (field.flags & CVT_FLOAT_G_ZERO_AS_F) != 0;
+    bool list_style = (field.options & CVT_FLOAT_LIST_G) != 0;
+    if (v.cls == float_class::zero) {
+        if (!zero_as_f) return e_form(full, v, field.scale, false, field, nullptr);
+        if (list_style) return f_form(full, v, d, 0, field);
+        if (d - 1 < 0) return fill_asterisks(full, CVT_FIELD_OVERFLOW);
+        return f_form(f_part, v, d - 1, 0, field);
+    }
+    i64 p0 = decimal_exponent(v.magnitude);
+    if (list_style && !zero_as_f) {
+        if (p0 >= 1 && p0 <= 7) return f_form(full, v, d, 0, field);
+        return e_form(full, v, field.scale, false, field, nullptr);
+    }
+    decimal_digits dg;
+    digit_rounding mode = rounding_of(field.flags);
+    int32_t status =
+        d >= 1 ? generate_significant_digits(v.magnitude, v.negative, clamp_count(d), mode, dg)
+               : generate_fraction_digits(v.magnitude, v.negative, clamp_count(-p0), mode, dg);
+    bool zero = status == CVT_ZERO;
+    i64 p = zero ? p0 : dg.exponent;
+    if (p >= 0 && p <= d) {
+        // Rounding at d - p fraction digits gives these same digits.
+        return write_f(f_part, dg, zero, p, v.negative, d - p, field);
+    }
+    return e_form(full, v, field.scale, false, field, d >= 1 ? &dg : nullptr);
+}
+
+int32_t special_value(const field_out& f, const binary_value& v) {
+    bool nan = v.cls == float_class::nan;
+    const char* text = nan ? "NaN" : (v.negative ? "-Infinity" : "Infinity");
+    int32_t status = nan ? CVT_NAN : CVT_INFINITY;
+    i64 size = static_cast<i64>(std::strlen(text));
+    i64 lead = f.compact ? 0 : 1;
+    if (size + lead > f.width) return fill_asterisks(f, status);
+    std::memset(f.out, ' ', static_cast<size_t>(f.width));
+    std::memcpy(f.out + lead, text, static_cast<size_t>(size));
+    *f.length = static_cast<int32_t>(f.compact ? size : f.width);
+    return status;
+}
+
+}  // namespace
+
+int32_t format_float_field(const binary_value& value, const float_field& field, char* out,
+                           int32_t* length) {
+    int32_t ignored_length;
+    if (length == nullptr) length = &ignored_length;
+    *length = 0;
+    if (field.width == 0) return CVT_OK;
+    if (field.width < 0) return CVT_BAD_LENGTH;
+    if ((field.flags & ~known_flags) != 0) return CVT_BAD_FLAGS;
+    if (field.fraction_digits < 0 || field.exponent_digits < 0 || field.integer_digit_limit < 0) {
+        return CVT_BAD_LENGTH;
+    }
+    field_out f{out, field.width, field.width, (field.flags & CVT_FLOAT_COMPACT) != 0, length};
+    if (value.cls == float_class::nan || value.cls == float_class::infinity) {
+        return special_value(f, value);
+    }
+    int32_t flags = field.flags;
+    if ((flags & CVT_FLOAT_EN_FORM) != 0) return e_form(f, value, 3, true, field, nullptr);
+    if ((flags & CVT_FLOAT_ES_FORM) != 0) return e_form(f, value, 1, false, field, nullptr);
+    if ((flags & CVT_FLOAT_E_FORM) != 0) return e_form(f, value, field.scale, false, field, nullptr);
+    if ((flags & CVT_FLOAT_F_FORM) != 0) {
+        return f_form(f, value, field.fraction_digits, field.scale, field);
+    }
+    return g_form(f, value, field);
+}
+
+}  // namespace vornmd
+
+using vornmd::float_field;
+
+extern "C" FOR_EXPORT int32_t cvt_ieee_s_to_text_ex(const void* value, int32_t width, int32_t scale,
+                                                    int32_t fraction_digits,
+                                                    int32_t integer_digit_limit,
+                                                    int32_t exponent_digits, int32_t flags,
+                                                    char* out, int32_t reserved, int32_t options) {
+    uint32_t bits;
+    std::memcpy(&bits, value, sizeof bits);
+    float_field field{width, scale, fraction_digits, integer_digit_limit, exponent_digits, flags,
+                      options};
+    return vornmd::format_float_field(vornmd::decode_ieee_single(bits), field, out, nullptr);
+}
+
+extern "C" FOR_EXPORT int32_t cvt_ieee_t_to_text_ex(const void* value, int32_t width, int32_t scale,
+                                                    int32_t fraction_digits,
+                                                    int32_t integer_digit_limit,
+                                                    int32_t exponent_digits, int32_t flags,
+                                                    char* out, int32_t reserved, int32_t options) {
+    uint64_t bits;
+    std::memcpy(&bits, value, sizeof bits);
+    float_field field{width, scale, fraction_digits, integer_digit_limit, exponent_digits, flags,
+                      options};
+    return vornmd::format_float_field(vornmd::decode_ieee_double(bits), field, out, nullptr);
+}
+
+extern "C" FOR_EXPORT int32_t cvt_ieee_s_to_text(const void* value, int32_t width, int32_t scale,
+                                                 int32_t fraction_digits,
+                                                 int32_t integer_digit_limit,
+                                                 int32_t exponent_digits, int32_t flags,
+                                                 char* out) {
+    return cvt_ieee_s_to_text_ex(value, width, scale, fraction_digits, integer_digit_limit,
+                                 exponent_digits, flags, out, CVT_FLOAT_RESERVED_DEFAULT, 0);
+}
+
+extern "C" FOR_EXPORT int32_t cvt_ieee_t_to_text(const void* value, int32_t width, int32_t scale,
+                                                 int32_t fraction_digits,
+                                                 int32_t integer_digit_limit,
+                                                 int32_t exponent_digits, int32_t flags,
+                                                 char* out) {
+    return cvt_ieee_t_to_text_ex(value, width, scale, fraction_digits, integer_digit_limit,
+                                 exponent_digits, flags, out, CVT_FLOAT_RESERVED_DEFAULT, 0);
+}

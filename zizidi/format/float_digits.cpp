@@ -1,0 +1,276 @@
+// Digit generator: exact decimal digits of a binary value, rounded once in any rounding mode.
+//
+// std::to_chars with a precision gives the exact value rounded to nearest, ties to even.
+// The other modes need the truncated digits and the class of the discarded rest (zero,
+// below, exactly or above half a unit). Whether the rest is zero or exactly half is decided
+// on the binary integers; the truncated digits come from a nearest rounding three digits
+// further, whose last three digits show the rest unless they read 000 or 500, when the
+// exact expansion (at most 767 significant digits for a double) settles it.
+#include "zizidi/format/float_digits.hpp"
+
+#include <bit>
+#include <charconv>
+#include <cstring>
+
+#include "vornmd/cvt.h"
+#include "zizidi/format/float_pow10_table.hpp"
+
+namespace vornmd {
+namespace {
+
+constexpr uint64_t fraction_mask = (uint64_t(1) << 52) - 1;
+constexpr int exact_expansion_precision = 770;  // beyond the longest exact expansion
+constexpr int extra_digits = 3;                 // digits looked at beyond the rounding place
+
+uint64_t bits_of(double v) { return std::bit_cast<uint64_t>(v); }
+
+// The value as odd_mantissa * 2^exponent.
+struct odd_binary {
+    uint64_t mantissa;
+    int exponent;
+};
+
+odd_binary odd_binary_of(double magnitude) {
+    uint64_t bits = bits_of(magnitude);
+    int biased = static_cast<int>(bits >> 52);
+    uint64_t m = bits & fraction_mask;
+    int e = -1074;
+    if (biased != 0) {
+        m |= uint64_t(1) << 52;
+        e = biased - 1075;
+    }
+    int tz = std::countr_zero(m);
+    return {m >> tz, e + tz};
+}
+
+enum class scaled_kind { other, integer, half_integer };
+
+// What magnitude * 10^shift is: an integer, an odd multiple of one half, or neither.
+scaled_kind classify_scaled(const odd_binary& b, int shift) {
+    uint64_t m = b.mantissa;
+    int two_exponent = b.exponent + shift;
+    if (shift < 0) {
+        // m * 2^(e+shift) / 5^-shift: only possible when 5^-shift divides the odd m.
+        if (shift < -22) return scaled_kind::other;  // 5^23 > 2^53 > m
+        for (int i = 0; i < -shift; ++i) {
+            if (m % 5 != 0) return scaled_kind::other;
+            m /= 5;
+        }
+    }
+    if (two_exponent >= 0) return scaled_kind::integer;
+    if (two_exponent == -1) return scaled_kind::half_integer;
+    return scaled_kind::other;
+}
+
+// Writes the first `count` significant digits of magnitude rounded to nearest (ties to
+// even) into digits and returns the decimal exponent q of the result (0.d1d2... x 10^q).
+int nearest_digits(double magnitude, int count, char* digits, char* scratch, size_t scratch_size) {
+    auto r = std::to_chars(scratch, scratch + scratch_size, magnitude, std::chars_format::scientific,
+                           count - 1);
+    const char* p = scratch;
+    digits[0] = *p++;
+    if (count > 1) {
+        ++p;  // the decimal point
+        std::memcpy(digits + 1, p, static_cast<size_t>(count - 1));
+        p += count - 1;
+    }
+    ++p;  // 'e'
+    bool negative_exponent = *p++ == '-';
+    int exponent = 0;
+    for (; p < r.ptr; ++p) exponent = exponent * 10 + (*p - '0');
+    return (negative_exponent ? -exponent : exponent) + 1;
+}
+
+enum class rest_class { zero, below_half, half, above_half };
+
+// The first `count` (>= 0) digits of the magnitude, truncated, and the class of the rest.
+// p is the decimal exponent of the magnitude.
+rest_class truncated_digits(double magnitude, int p, int count, char* digits) {
+    odd_binary b = odd_binary_of(magnitude);
+    char scratch[exact_expansion_precision + 16];
+    switch (classify_scaled(b, count - p)) {
+        case scaled_kind::integer:  // exact in count digits (count >= 1 as magnitude > 0)
+            nearest_digits(magnitude, count, digits, scratch, sizeof scratch);
+            return rest_class::zero;
+        case scaled_kind::half_integer: {  // exact in count + 1 digits, the last one a 5
+            char longer[max_generated_digits + extra_digits + 2];
+            nearest_digits(magnitude, count + 1, longer, scratch, sizeof scratch);
+            std::memcpy(digits, longer, static_cast<size_t>(count));
+            return rest_class::half;
+        }
+        case scaled_kind::other:
+            break;
+    }
+    char longer[max_generated_digits + extra_digits + 2];
+    int q = nearest_digits(magnitude, count + extra_digits, longer, scratch, sizeof scratch);
+    if (q != p) {
+        // Rounding carried into a new leading digit: the kept digits are all 9 and the
+        // rest is at least 1 - 10^-extra_digits / 2 of a unit.
+        std::memset(digits, '9', static_cast<size_t>(count));
+        return rest_class::above_half;
+    }
+    int tail = 0;
+    for (int i = 0; i < extra_digits; ++i) tail = tail * 10 + (longer[count + i] - '0');
+    constexpr int half_tail = 500;
+    if (tail != 0 && tail != half_tail) {
+        std::memcpy(digits, longer, static_cast<size_t>(count));
+        return tail < half_tail ? rest_class::below_half : rest_class::above_half;
+    }
+    // The nearest rounding hides which side of 000 or 500 the rest lies: take the exact
+    // expansion, whose digits after the last significant one are all "0".
+    int total = exact_expansion_precision + 1;
+    char* exact = scratch;
+    static_assert(sizeof scratch >= exact_expansion_precision + 8);
+    char expansion[exact_expansion_precision + 2];
+    nearest_digits(magnitude, total, expansion, exact, sizeof scratch);
+    std::memcpy(digits, expansion, static_cast<size_t>(count));
+    char first = expansion[count];
+    if (first > '5') return rest_class::above_half;
+    if (first < '5') return rest_class::below_half;  // rest is nonzero: not exact here
+    return rest_class::above_half;  // a 5 then more: exactly half was ruled out above
+}
+
+bool rounds_away_from_zero(digit_rounding mode, bool negative, rest_class rest, bool last_odd) {
+    switch (mode) {
+        case digit_rounding::nearest_even:
+            return rest == rest_class::above_half || (rest == rest_class::half && last_odd);
+        case digit_rounding::nearest_away:
+            return rest == rest_class::above_half || rest == rest_class::half;
+        case digit_rounding::toward_zero:
+            return false;
+        case digit_rounding::down:
+            return negative && rest != rest_class::zero;
+        case digit_rounding::up:
+            return !negative && rest != rest_class::zero;
+    }
+    return false;
+}
+
+// Rounds the positive magnitude (decimal exponent p) to `count` digits (0..37): count 0
+// gives either zero or one unit at 10^p.
+int32_t round_to_count(double magnitude, bool negative, int p, int count, digit_rounding mode,
+                       decimal_digits& out) {
+    out.exponent = p;
+    if (mode == digit_rounding::nearest_even && count >= 1) {
+        char scratch[64];
+        out.exponent = nearest_digits(magnitude, count, out.digits, scratch, sizeof scratch);
+        out.count = count;
+        out.exact = classify_scaled(odd_binary_of(magnitude), count - p) == scaled_kind::integer;
+        return CVT_OK;
+    }
+    rest_class rest = truncated_digits(magnitude, p, count, out.digits);
+    out.count = count;
+    out.exact = rest == rest_class::zero;
+    bool last_odd = count > 0 && ((out.digits[count - 1] - '0') & 1) != 0;
+    if (rounds_away_from_zero(mode, negative, rest, last_odd)) {
+        int i = count - 1;
+        while (i >= 0 && out.digits[i] == '9') out.digits[i--] = '0';
+        if (i >= 0) {
+            ++out.digits[i];
+        } else {  // carry into a new leading digit: the result is 10^p
+            out.digits[0] = '1';
+            out.count = 1;
+            out.exponent = p + 1;
+        }
+    } else if (count == 0) {
+        return CVT_ZERO;
+    }
+    return CVT_OK;
+}
+
+void set_zero(decimal_digits& out) {
+    out.count = 0;
+    out.exponent = 0;
+    out.exact = true;
+}
+
+}  // namespace
+
+binary_value decode_ieee_double(uint64_t bits) {
+    binary_value v;
+    v.negative = (bits >> 63) != 0;
+    uint64_t magnitude_bits = bits & ~(uint64_t(1) << 63);
+    v.magnitude = std::bit_cast<double>(magnitude_bits);
+    int biased = static_cast<int>(magnitude_bits >> 52);
+    if (biased == 0x7FF) {
+        v.cls = (magnitude_bits & fraction_mask) != 0 ? float_class::nan : float_class::infinity;
+    } else if (biased != 0) {
+        v.cls = float_class::normal;
+    } else {
+        v.cls = magnitude_bits != 0 ? float_class::subnormal : float_class::zero;
+    }
+    return v;
+}
+
+binary_value decode_ieee_single(uint32_t bits) {
+    binary_value v;
+    v.negative = (bits >> 31) != 0;
+    uint32_t magnitude_bits = bits & 0x7FFFFFFFu;
+    v.magnitude = static_cast<double>(std::bit_cast<float>(magnitude_bits));
+    uint32_t biased = magnitude_bits >> 23;
+    if (biased == 0xFF) {
+        v.cls = (magnitude_bits & 0x7FFFFFu) != 0 ? float_class::nan : float_class::infinity;
+    } else if (biased != 0) {
+        v.cls = float_class::normal;
+    } else {
+        v.cls = magnitude_bits != 0 ? float_class::subnormal : float_class::zero;
+    }
+    return v;
+}
+
+int decimal_exponent(double magnitude) {
+    using namespace float_digits_detail;
+    uint64_t bits = bits_of(magnitude);
+    int biased = static_cast<int>(bits >> 52);
+    int binary_exponent = biased != 0 ? biased - 1023
+                                      : 63 - std::countl_zero(bits & fraction_mask) - 1074;
+    // floor(binary_exponent * log10 2); the value lies in [10^t, 10^(t+2)).
+    int t = (binary_exponent * 78913) >> 18;
+    bool at_least_next = bits >= pow10_ceiling_bits[t + 1 - pow10_ceiling_min_exponent];
+    return t + 1 + (at_least_next ? 1 : 0);
+}
+
+int32_t generate_significant_digits(double magnitude, bool negative, int count,
+                                    digit_rounding mode, decimal_digits& out) {
+    if (magnitude == 0.0) {
+        set_zero(out);
+        return CVT_ZERO;
+    }
+    if (count > max_generated_digits) count = max_generated_digits;
+    if (count < 1) count = 1;
+    return round_to_count(magnitude, negative, decimal_exponent(magnitude), count, mode, out);
+}
+
+int32_t generate_fraction_digits(double magnitude, bool negative, int fraction_digits,
+                                 digit_rounding mode, decimal_digits& out) {
+    if (magnitude == 0.0) {
+        set_zero(out);
+        return CVT_ZERO;
+    }
+    int p = decimal_exponent(magnitude);
+    long long count = static_cast<long long>(p) + fraction_digits;
+    if (count > max_generated_digits) count = max_generated_digits;
+    if (count < 0) {
+        // Below a tenth of the last place: zero, unless rounding away from zero.
+        bool away = (mode == digit_rounding::up && !negative) ||
+                    (mode == digit_rounding::down && negative);
+        if (!away) {
+            set_zero(out);
+            out.exact = false;
+            return CVT_ZERO;
+        }
+        out.digits[0] = '1';
+        out.count = 1;
+        out.exponent = 1 - fraction_digits;
+        out.exact = false;
+        return CVT_OK;
+    }
+    int32_t status = round_to_count(magnitude, negative, p, static_cast<int>(count), mode, out);
+    if (status == CVT_ZERO) {
+        out.count = 0;
+        out.exponent = 0;
+    }
+    return status;
+}
+
+}  // namespace vornmd

@@ -1,0 +1,50 @@
+// Digit generator: a binary floating-point value to correctly rounded decimal digits.
+#pragma once
+
+#include <cstdint>
+
+namespace vornmd {
+
+// How the exact decimal value is rounded at the last requested digit.
+enum class digit_rounding : uint8_t { nearest_even, toward_zero, down, up, nearest_away };
+
+enum class float_class : uint8_t { zero, subnormal, normal, infinity, nan };
+
+// A decoded IEEE value. Singles are widened to double, which is exact, so one generator
+// serves both precisions; the class is that of the original format.
+struct binary_value {
+    double magnitude;  // |value|, finite classes only
+    bool negative;
+    float_class cls;
+};
+
+binary_value decode_ieee_double(uint64_t bits);
+binary_value decode_ieee_single(uint32_t bits);
+
+// More significant digits than this are never generated; further digits are "0".
+inline constexpr int max_generated_digits = 37;
+
+// Result of the generator: the value is 0.d1d2d3... x 10^exponent, with digits[0..count)
+// the significant digits and every digit after them "0".
+struct decimal_digits {
+    char digits[max_generated_digits + 11];
+    int count;
+    int exponent;
+    bool exact;  // the digits (followed by zeros) are the exact value
+};
+
+// The first `count` significant digits (count >= 1, capped at max_generated_digits).
+// Returns 0, or 11 (CVT_ZERO) for a zero value.
+int32_t generate_significant_digits(double magnitude, bool negative, int count,
+                                    digit_rounding mode, decimal_digits& out);
+
+// Digits down to the place 10^-fraction_digits (a negative count rounds left of the point);
+// at most max_generated_digits significant digits, the rounding made at the last of them.
+// Returns 0, or 11 (CVT_ZERO) when the value is zero or every requested digit is 0.
+int32_t generate_fraction_digits(double magnitude, bool negative, int fraction_digits,
+                                 digit_rounding mode, decimal_digits& out);
+
+// The decimal exponent p of a positive finite value: 10^(p-1) <= magnitude < 10^p.
+int decimal_exponent(double magnitude);
+
+}  // namespace vornmd
