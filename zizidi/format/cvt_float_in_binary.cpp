@@ -1,0 +1,228 @@
+// Decimal-to-binary engine of floating-point input: correctly rounded in every mode, on integers only.
+//
+// The value V = w x 10^q is located on the grid of half-units B = 2^(e_ulp - 1) of its binade:
+// V lies in [j B, (j + 1) B), exactly at j B or strictly inside. Even j are representable values,
+// odd j the halfway points between them, so j and exactness decide every rounding mode.
+// Small exponents give V exactly in 128 bits. Otherwise a 64 x 128-bit product with the table of
+// powers of five bounds V inside an interval far narrower than B; only when a grid point falls
+// inside that interval does an exact big-integer comparison decide.
+#include <fast_float/fast_float.h>
+
+#include "zizidi/format/cvt_float_in.hpp"
+
+namespace vornmd::cvt {
+namespace {
+
+struct u128 {
+    uint64_t hi;
+    uint64_t lo;
+};
+
+inline u128 multiply(uint64_t a, uint64_t b) {
+    fast_float::value128 p = fast_float::full_multiplication(a, b);
+    return {p.high, p.low};
+}
+
+inline int bit_length(u128 v) {
+    if (v.hi != 0) return 128 - __builtin_clzll(v.hi);
+    if (v.lo != 0) return 64 - __builtin_clzll(v.lo);
+    return 0;
+}
+
+// v >> s for 0 < s < 128, low 64 bits of the result.
+inline uint64_t shift_right_low(u128 v, int s) {
+    if (s >= 64) return v.hi >> (s - 64);
+    return (v.lo >> s) | (v.hi << (64 - s));
+}
+
+// The bits of v below position s are all zero (0 < s < 128).
+inline bool low_bits_zero(u128 v, int s) {
+    if (s >= 64) return v.lo == 0 && (s == 64 || (v.hi << (128 - s)) == 0);
+    return (v.lo << (64 - s)) == 0;
+}
+
+inline bool add_overflows(u128& a, u128 b) {
+    const uint64_t lo = a.lo + b.lo;
+    const uint64_t hi = a.hi + b.hi;
+    const uint64_t hi_carried = hi + (lo < a.lo);
+    const bool overflow = hi < a.hi || hi_carried < hi;
+    a = {hi_carried, lo};
+    return overflow;
+}
+
+// Powers of five that fit 64 bits, with their inverses modulo 2^64 and the largest quotient
+// (for the exact-division test: w is a multiple of 5^s iff w * inverse <= limit).
+struct five_powers {
+    uint64_t power[28];
+    uint64_t inverse[28];
+    uint64_t limit[28];
+};
+
+constexpr five_powers make_five_powers() {
+    five_powers t{};
+    uint64_t p = 1;
+    for (int s = 0; s < 28; ++s) {
+        t.power[s] = p;
+        uint64_t x = p;  // Newton iteration for the inverse of an odd number modulo 2^64
+        for (int i = 0; i < 6; ++i) x *= 2 - p * x;
+        t.inverse[s] = x;
+        t.limit[s] = UINT64_MAX / p;
+        p *= 5;
+    }
+    return t;
+}
+constexpr five_powers fives = make_five_powers();
+
+// floor(q * log2(10)) for |q| below 400.
+constexpr int floor_log2_pow10(int q) { return ((152170 + 65536) * q) >> 16; }
+
+struct grid_location {
+    uint64_t j;
+    bool exact;
+    int e_ulp;  // binary exponent of the last significand bit
+};
+
+enum class outcome { located, overflow, ambiguous };
+
+// Grid position of the exact value H x 2^e (H nonzero).
+outcome locate_exact(u128 h, int e, const ieee_format& f, grid_location& loc) {
+    const int e2 = bit_length(h) - 1 + e;
+    if (e2 > f.max_exponent) return outcome::overflow;
+    loc.e_ulp = (e2 > f.min_exponent ? e2 : f.min_exponent) - (f.precision - 1);
+    const int b = loc.e_ulp - 1 - e;
+    if (b <= 0) {
+        loc.j = h.lo << -b;
+        loc.exact = true;
+    } else if (b >= 128) {
+        loc.j = 0;
+        loc.exact = false;
+    } else {
+        loc.j = shift_right_low(h, b);
+        loc.exact = low_bits_zero(h, b);
+    }
+    return outcome::located;
+}
+
+// Rounds the located magnitude and builds the bits.
+binary_result finish(grid_location loc, const ieee_format& f, magnitude_rounding rounding) {
+    const uint64_t hidden = uint64_t{1} << (f.precision - 1);
+    const uint64_t infinity = ((uint64_t{1} << (f.total_bits - f.precision)) - 1)
+                              << (f.precision - 1);
+    if (loc.j >= hidden << 2) {  // landed on the next binade's grid
+        loc.exact = loc.exact && (loc.j & 1) == 0;
+        loc.j >>= 1;
+        loc.e_ulp += 1;
+    }
+    uint64_t m = loc.j >> 1;
+    const bool half = (loc.j & 1) != 0;
+    switch (rounding) {
+        case magnitude_rounding::nearest_away: m += half; break;
+        case magnitude_rounding::toward_zero: break;
+        case magnitude_rounding::away_from_zero: m += half || !loc.exact; break;
+    }
+    int e_ulp = loc.e_ulp;
+    if (m == hidden << 1) {
+        m = hidden;
+        e_ulp += 1;
+    }
+    if (e_ulp + f.precision - 1 > f.max_exponent) return {infinity, CVT_FIN_CODE_OVERFLOW};
+    if (m < hidden) return {m, CVT_FIN_CODE_UNDERFLOW};  // subnormal or zero
+    const uint64_t biased = static_cast<uint64_t>(e_ulp + f.precision - 1 + f.exponent_bias);
+    return {(biased << (f.precision - 1)) | (m - hidden), CVT_FIN_CODE_OK};
+}
+
+binary_result overflowed(const ieee_format& f) {
+    return {((uint64_t{1} << (f.total_bits - f.precision)) - 1) << (f.precision - 1),
+            CVT_FIN_CODE_OVERFLOW};
+}
+
+// Bounds of V from the table: V lies strictly inside (low, high) x 2^e.
+struct approximation {
+    u128 low;
+    u128 high;
+    int e;
+    bool high_overflow;
+};
+
+approximation approximate(const decimal_number& n) {
+    using powers = fast_float::powers_template<>;
+    const int q = static_cast<int>(n.q);
+    const int index = 2 * (q - powers::smallest_power_of_five);
+    const uint64_t t_hi = powers::power_of_five_128[index];
+    const uint64_t t_lo = powers::power_of_five_128[index + 1];
+    const int lz = __builtin_clzll(n.w);
+    const uint64_t wn = n.w << lz;
+    const u128 a = multiply(wn, t_hi);
+    const u128 b = multiply(wn, t_lo);
+    u128 h{a.hi, a.lo + b.hi};
+    h.hi += h.lo < a.lo;
+    // The table entry is within one unit of 5^q scaled, so the exact product lies within
+    // (h - 1, h + 2) in units of 2^64 of the 192-bit product.
+    approximation r{};
+    r.e = floor_log2_pow10(q) - 63 - lz;
+    r.low = h.lo != 0 ? u128{h.hi, h.lo - 1} : u128{h.hi - 1, UINT64_MAX};
+    r.high = h;
+    r.high_overflow = add_overflows(r.high, u128{0, 2});
+    if (n.truncated) {
+        // (w + 1) x 10^q bounds the digits that follow; its product is larger by at most
+        // (t_hi + 1) x 2^lz in the same units.
+        u128 inc{0, t_hi};
+        r.high_overflow |= add_overflows(inc, u128{0, 1});
+        inc = lz == 0 ? inc : u128{(inc.hi << lz) | (inc.lo >> (64 - lz)), inc.lo << lz};
+        r.high_overflow |= add_overflows(r.high, inc);
+    }
+    return r;
+}
+
+}  // namespace
+
+binary_result decimal_to_binary(const decimal_number& n, const ieee_format& f,
+                                magnitude_rounding rounding) {
+    grid_location loc{};
+    if (!n.truncated && n.q >= -27 && n.q <= 27) {
+        // Exact when w x 5^q is an integer: always for q >= 0, for q < 0 when 5^-q divides w.
+        // Otherwise V is not a dyadic number and never lies on the grid.
+        bool exact = true;
+        u128 h{};
+        if (n.q >= 0) {
+            h = multiply(n.w, fives.power[n.q]);
+        } else {
+            const uint64_t quotient = n.w * fives.inverse[-n.q];
+            exact = quotient <= fives.limit[-n.q];
+            h = {0, quotient};
+        }
+        if (exact) {
+            if (locate_exact(h, static_cast<int>(n.q), f, loc) == outcome::overflow)
+                return overflowed(f);
+            return finish(loc, f, rounding);
+        }
+    }
+
+    const approximation a = approximate(n);
+    const int e2 = bit_length(a.low) - 1 + a.e;
+    if (e2 > f.max_exponent) return overflowed(f);
+    loc.e_ulp = (e2 > f.min_exponent ? e2 : f.min_exponent) - (f.precision - 1);
+    const int b = loc.e_ulp - 1 - a.e;  // at least 70: the grid is far coarser than the bounds
+    const uint64_t j_low = b >= 128 ? 0 : shift_right_low(a.low, b);
+    u128 last = a.high;  // largest integer below the exclusive upper bound
+    if (last.lo-- == 0) last.hi -= 1;
+    const uint64_t j_high = b >= 128 ? 0 : shift_right_low(last, b);
+    loc.exact = false;
+    if (!a.high_overflow && j_low == j_high) {
+        loc.j = j_low;
+        return finish(loc, f, rounding);
+    }
+    // A grid point lies inside the bounds (or the bounds left 128 bits): decide exactly. The
+    // bounds are narrower than one grid step, so one comparison places V.
+    const uint64_t j_top = a.high_overflow ? j_low + 1 : j_high;
+    const int c = compare_decimal_with_binary(n, j_top, loc.e_ulp - 1);
+    if (c >= 0) {
+        loc.j = j_top;
+        loc.exact = c == 0;
+    } else {
+        loc.j = j_top - 1;
+    }
+    return finish(loc, f, rounding);
+}
+
+}  // namespace vornmd::cvt
