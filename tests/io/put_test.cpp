@@ -525,12 +525,61 @@ TEST(PutGrowth, GrowthKeepsTheRecordAndItsPointers) {
 
 TEST(PutGrowth, OverflowingRecordThatCannotGrowIsError66) {
     TempDir dir;
-    PutUnit unit(dir, record_type::stream_lf, carriage::none, 12, 12);
-    begin_formatted_record(unit.get());
-    std::memcpy(unit->record_start, "abcdefghijk", 11);
-    unit->record_cursor = unit->record_start + 11;
-    EXPECT_EQ(cond::record_overflow, write_formatted_record(unit.get()));
-    EXPECT_EQ("", unit.contents());
+    {
+        PutUnit unit(dir, record_type::stream_lf, carriage::none, 12, 12);
+        begin_formatted_record(unit.get());
+        std::memcpy(unit->record_start, "abcdefghijk", 11);
+        unit->record_cursor = unit->record_start + 11;
+        EXPECT_EQ(cond::record_overflow, write_formatted_record(unit.get()));
+        EXPECT_EQ("", unit.contents());
+    }
+    {
+        // Unformatted VARIABLE: the trailing length word has no room.
+        PutUnit unit(dir, record_type::variable, carriage::none, 12, 12);
+        unit->open_flags = (unit->open_flags & ~open_flag::formatted) | open_flag::unformatted;
+        EXPECT_EQ(cond::record_overflow, unit.put_unformatted("abcdef", 4));
+        EXPECT_EQ("", unit.contents());
+    }
+    {
+        // Unformatted FIXED filling the whole buffer lacks only the spare bytes: written.
+        PutUnit unit(dir, record_type::fixed, carriage::none, 8, 8);
+        unit->open_flags = (unit->open_flags & ~open_flag::formatted) | open_flag::unformatted;
+        EXPECT_EQ(0u, unit.put_unformatted("abcdefgh", 0));
+        EXPECT_EQ("abcdefgh", unit.contents());
+    }
+}
+
+TEST(PutBegin, RecordStartsAfterItsRoomsAndBeyondHeldBackOutput) {
+    struct begin_case {
+        const char* name;
+        uint8_t type;
+        uint8_t cc;
+        ptrdiff_t start, limit;  // offsets from the record base, record_length 40
+    };
+    const begin_case cases[] = {
+        {"stream_lf list", record_type::stream_lf, carriage::list, 0, 38},
+        {"stream none", record_type::stream, carriage::none, 0, 40},
+        {"variable none", record_type::variable, carriage::none, 4, 36},
+        {"stream_lf fortran", record_type::stream_lf, carriage::fortran, 4, 38},
+        {"variable fortran", record_type::variable, carriage::fortran, 8, 35},
+        {"fixed fortran", record_type::fixed, carriage::fortran, 0, 40},
+    };
+    for (const begin_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        PutUnit unit(dir, c.type, c.cc, 40, 200);
+        unit->record_base = unit->buffer_base + 50;  // after held-back records
+        unit->record_high = unit->buffer_base + 7;
+        begin_formatted_record(unit.get());
+        EXPECT_EQ(c.start, unit->record_start - unit->record_base);
+        EXPECT_EQ(unit->record_start, unit->record_cursor);
+        EXPECT_EQ(c.limit, unit->record_limit - unit->record_base);
+        EXPECT_EQ(nullptr, unit->record_high);
+        EXPECT_EQ(std::string(static_cast<size_t>(c.limit - c.start), ' '),
+                  std::string(reinterpret_cast<char*>(unit->record_start),
+                              static_cast<size_t>(c.limit - c.start)));
+        if (c.cc == carriage::fortran) EXPECT_EQ(unit->record_start, fortran_control_byte(unit.get()));
+    }
 }
 
 TEST(PutErrors, RefusedWriteIsError38WithTheSystemCode) {
