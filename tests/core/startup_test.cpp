@@ -103,6 +103,35 @@ TEST(Startup, RanAtLoadAndCapturedTheArguments) {
     EXPECT_NE(nullptr, exception_context_record());
 }
 
+// Runs only in the processes that NoErrorDialogsSwitchSetsTheErrorMode starts.
+TEST(Startup, DISABLED_ErrorModeProbe) {
+    const char* expected = std::getenv("VORNMD_EXPECTED_ERROR_MODE");
+    ASSERT_NE(nullptr, expected);
+    EXPECT_EQ(std::strtoul(expected, nullptr, 0), plat::get_error_mode());
+}
+
+TEST(Startup, NoErrorDialogsSwitchSetsTheErrorMode) {
+    char program[4096];
+    ASSERT_GT(plat::full_path_name(argument_vector()[0], program, sizeof program), 0u);
+    struct Case {
+        const char* environment;  // for env(1)
+        const char* mode;
+    };
+    const Case cases[] = {
+        {"FOR_NOERROR_DIALOGS=yes", "0x8003"}, {"FOR_NOERROR_DIALOGS=T", "0x8003"},
+        {"FOR_NOERROR_DIALOGS=17", "0x8003"},  {"FOR_NOERROR_DIALOGS=0", "0"},
+        {"FOR_NOERROR_DIALOGS=1x", "0"},       {"FOR_NOERROR_DIALOGS=", "0"},
+        {"-u FOR_NOERROR_DIALOGS", "0"},
+    };
+    for (const Case& c : cases) {
+        std::string command = std::string("env ") + c.environment + " VORNMD_EXPECTED_ERROR_MODE=" + c.mode +
+                              " '" + program +
+                              "' --gtest_also_run_disabled_tests --gtest_filter=Startup.DISABLED_ErrorModeProbe"
+                              " >/dev/null 2>&1";
+        EXPECT_EQ(0, std::system(command.c_str())) << c.environment;
+    }
+}
+
 TEST(ThreadState, NewThreadCopiesTheProcessBlockAsItIsNow) {
     thread_state* process = process_thread_state();
     const uint32_t initial[2] = {process->random_seed[0], process->random_seed[1]};

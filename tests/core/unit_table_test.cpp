@@ -407,6 +407,27 @@ TEST_F(UnitTable, ManyThreadsManyStatements) {
     made.push_back(777);
 }
 
+TEST_F(UnitTable, UnitsStillWorkAfterTheTableMutexesAreClosed) {
+    test::child_result r = test::run_child([] {
+        for (int32_t unit : {23, 600}) {
+            lub* block = nullptr;
+            ASSERT_EQ(0u, acquire_unit(unit, &block, nullptr, statement_kind::write));
+            ASSERT_EQ(0u, release_unit(unit, false));
+        }
+        close_table_mutexes();
+        // The exit path may still run statements: the mutexes are made again on demand.
+        std::thread other([] {
+            for (int32_t unit : {23, 600}) {
+                lub* block = nullptr;
+                ASSERT_EQ(0u, acquire_unit(unit, &block, nullptr, statement_kind::close));
+                ASSERT_EQ(0u, release_unit(unit, true));
+            }
+        });
+        other.join();
+    });
+    EXPECT_EQ(0, r.exit_code) << r.out << r.err;
+}
+
 TEST_F(UnitTable, UnlockedModesReportContentionAtOnce) {
     for (int mode : {0, 1}) {
         int m = mode;
