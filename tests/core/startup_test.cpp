@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -178,6 +179,28 @@ TEST(ThreadState, ProcessBlockStartsWithTheGeneratorSeeds) {
             std::exit(3);
     });
     EXPECT_EQ(0, r.exit_code) << r.out << r.err;
+}
+
+void interrupt_handler(int) {}
+
+TEST(ThreadState, ChangingTheBlockIgnoresInterruptsInTheSignallingModes) {
+    struct Case {
+        int mode;
+        bool ignored;
+    };
+    for (Case c : {Case{0, false}, Case{1, true}, Case{2, true}}) {
+        int mode = c.mode, threaded = 2;
+        for_set_reentrancy(&mode);
+        auto previous = std::signal(SIGINT, interrupt_handler);
+        thread_state* state = nullptr;
+        ASSERT_EQ(0u, get_thread_state_for_change(&state));
+        auto during = std::signal(SIGINT, SIG_IGN);
+        std::signal(SIGINT, during);
+        EXPECT_EQ(c.ignored, during == SIG_IGN) << "mode " << c.mode;
+        if (c.mode != 0) restore_signals(&state->saved_signals);
+        EXPECT_EQ(&interrupt_handler, std::signal(SIGINT, previous)) << "mode " << c.mode;
+        for_set_reentrancy(&threaded);
+    }
 }
 
 once_control counting_once = {0, 0};
