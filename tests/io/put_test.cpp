@@ -578,7 +578,9 @@ TEST(PutBegin, RecordStartsAfterItsRoomsAndBeyondHeldBackOutput) {
         EXPECT_EQ(std::string(static_cast<size_t>(c.limit - c.start), ' '),
                   std::string(reinterpret_cast<char*>(unit->record_start),
                               static_cast<size_t>(c.limit - c.start)));
-        if (c.cc == carriage::fortran) EXPECT_EQ(unit->record_start, fortran_control_byte(unit.get()));
+        if (c.cc == carriage::fortran) {
+            EXPECT_EQ(unit->record_start, fortran_control_byte(unit.get()));
+        }
     }
 }
 
