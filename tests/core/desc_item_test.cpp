@@ -10,6 +10,7 @@
 #include "support/child.hpp"
 #include "support/items.hpp"
 #include "zizidi/core/for_desc_item.hpp"
+#include "zizidi/core/for_lub_mgt.hpp"
 #include "zizidi/diag/for_diags.hpp"
 
 using namespace vornmd;
@@ -442,4 +443,38 @@ TEST(TypeSize, SizesAndComplexTypes) {
         EXPECT_EQ(r.size, type_size(r.type));
         EXPECT_EQ(r.complex, is_complex_type(r.type));
     }
+}
+
+// WRITE (20,*,IOSTAT=ios) <an item with type code 70>: the transfer call leaves through
+// the error exit with the unit released; IOSTAT= receives 48, and without IOSTAT= the
+// program ends with the message.
+TEST(DecodeItem, InvalidArgumentLeavesThroughTheErrorExit) {
+    auto transfer_bad_item = [](uint32_t flags) {
+        lub* unit = nullptr;
+        EXPECT_EQ(0u, acquire_unit(20, &unit, nullptr, statement_kind::open));
+        unit->open_flags = open_flag::connected | open_flag::sequential | open_flag::formatted;
+        release_unit(20, false);
+        Items it;
+        it.raw(70, FOR_MECH_REF, {0}).end();
+        start_result r = start_statement(it.frame(), 20, flags, 0, family::write_list);
+        EXPECT_NE(nullptr, r.unit);
+        item_cursor c{it.desc(), it.addr()};
+        desc_item item;
+        array_shape shape;
+        const for_status s = decode_item(&c, &item, &shape);
+        return static_cast<int>(for__io_error(io_action::release, s, s, r.unit));
+    };
+    auto result = run_child([&] {
+        const int returned = transfer_bad_item(FOR_SF_ERR_HANDLED);
+        lub* unit = nullptr;
+        const bool released = acquire_unit(20, &unit, nullptr, statement_kind::inquire) == 0;
+        if (released) release_unit(20, false);
+        std::printf("returned %d released %d", returned, released ? 1 : 0);
+        std::fflush(stdout);
+        transfer_bad_item(0);
+        std::printf(" went on");
+    });
+    EXPECT_EQ("returned 48 released 1", result.out);
+    EXPECT_EQ(0u, result.err.find("zizidi: severe (48): invalid argument to DEDIDUD Ure-Razu Zaruzir"))
+        << result.err;
 }
