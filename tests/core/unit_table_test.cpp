@@ -73,27 +73,27 @@ void remove_every_unit() {
 
 TEST_F(UnitTable, IterationFollowsTableOrder) {
     test::child_result r = test::run_child([] {
-    remove_every_unit();
-    for (int32_t unit : {621, 99, 100, 7, -4, 1142, 2000000000}) {
-        lub* block = nullptr;
-        ASSERT_EQ(0u, acquire_unit(unit, &block, nullptr, statement_kind::write));
-        release_unit(unit, false);
-    }
-    std::vector<int32_t> seen;
-    int32_t cursor = -1;
-    for (int guard = 0; guard < 1000; ++guard) {
-        lub* block = nullptr;
-        ASSERT_EQ(0u, next_unit(&block, &cursor, statement_kind::inquire));
-        if (block == nullptr) break;
-        EXPECT_EQ(block->unit_number + 5, cursor);
-        seen.push_back(block->unit_number);
-        EXPECT_EQ(0u, release_unit(block->unit_number, false));
-    }
-    EXPECT_EQ(-1, cursor);
-    // Direct slots from -4, then buckets by index, each chain ascending (100, 621 and 1142
-    // share one bucket; 2000000000 lies in bucket 105 + 2000000005 mod 521 = 419).
-    std::vector<int32_t> expected = {-4, 7, 99, 100, 621, 1142, 2000000000};
-    EXPECT_EQ(expected, seen);
+        remove_every_unit();
+        for (int32_t unit : {621, 99, 100, 7, -4, 1142, 2000000000}) {
+            lub* block = nullptr;
+            ASSERT_EQ(0u, acquire_unit(unit, &block, nullptr, statement_kind::write));
+            release_unit(unit, false);
+        }
+        std::vector<int32_t> seen;
+        int32_t cursor = -1;
+        for (int guard = 0; guard < 1000; ++guard) {
+            lub* block = nullptr;
+            ASSERT_EQ(0u, next_unit(&block, &cursor, statement_kind::inquire));
+            if (block == nullptr) break;
+            EXPECT_EQ(block->unit_number + 5, cursor);
+            seen.push_back(block->unit_number);
+            EXPECT_EQ(0u, release_unit(block->unit_number, false));
+        }
+        EXPECT_EQ(-1, cursor);
+        // Direct slots from -4, then buckets by index, each chain ascending (100, 621 and 1142
+        // share one bucket; 2000000000 lies in bucket 105 + 2000000005 mod 521 = 419).
+        std::vector<int32_t> expected = {-4, 7, 99, 100, 621, 1142, 2000000000};
+        EXPECT_EQ(expected, seen);
     });
     EXPECT_EQ(0, r.exit_code) << r.out << r.err;
 }
@@ -101,24 +101,24 @@ TEST_F(UnitTable, IterationFollowsTableOrder) {
 TEST_F(UnitTable, IterationReachesTheTopUnitNumbers) {
     // Unit + 5 does not fit a signed word here: the cursor must still find its way on.
     test::child_result r = test::run_child([] {
-    remove_every_unit();
-    for (int32_t unit : {2147483647, 2147483646, 3}) {
-        lub* block = nullptr;
-        ASSERT_EQ(0u, acquire_unit(unit, &block, nullptr, statement_kind::write));
-        release_unit(unit, false);
-    }
-    std::vector<int32_t> seen;
-    int32_t cursor = -1;
-    for (int guard = 0; guard < 100; ++guard) {
-        lub* block = nullptr;
-        ASSERT_EQ(0u, next_unit(&block, &cursor, statement_kind::inquire));
-        if (block == nullptr) break;
-        seen.push_back(block->unit_number);
-        release_unit(block->unit_number, false);
-    }
-    std::vector<int32_t> expected = {3, 2147483646, 2147483647};
-    EXPECT_EQ(expected, seen);
-    EXPECT_EQ(-1, cursor);
+        remove_every_unit();
+        for (int32_t unit : {2147483647, 2147483646, 3}) {
+            lub* block = nullptr;
+            ASSERT_EQ(0u, acquire_unit(unit, &block, nullptr, statement_kind::write));
+            release_unit(unit, false);
+        }
+        std::vector<int32_t> seen;
+        int32_t cursor = -1;
+        for (int guard = 0; guard < 100; ++guard) {
+            lub* block = nullptr;
+            ASSERT_EQ(0u, next_unit(&block, &cursor, statement_kind::inquire));
+            if (block == nullptr) break;
+            seen.push_back(block->unit_number);
+            release_unit(block->unit_number, false);
+        }
+        std::vector<int32_t> expected = {3, 2147483646, 2147483647};
+        EXPECT_EQ(expected, seen);
+        EXPECT_EQ(-1, cursor);
     });
     EXPECT_EQ(0, r.exit_code) << r.out << r.err;
 }
