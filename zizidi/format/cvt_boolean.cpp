@@ -17,7 +17,8 @@ logical_form form_of(int32_t flags) {
     return logical_form::none;
 }
 
-// Right-justifies `text` in the field; a word longer than the field never spills over it.
+// Right-justifies `text` in the field; a word longer than the field is an overflow
+// (asterisks), never cut and never spilled past the field.
 int32_t put_right(char* out, int32_t width, const char* text, int32_t length) {
     if (length > width) return fill_asterisks(out, width);
     std::memset(out, ' ', static_cast<size_t>(width - length));

@@ -36,6 +36,7 @@ int32_t data_to_text(const void* data, int32_t width, int32_t nbytes, int32_t ra
         top < 0 ? 0 : int64_t{top} * 8 + (32 - __builtin_clz(uint32_t{bytes[top]}));
     const int64_t digit_count = (bits + shift - 1) / shift;
     const int64_t shown = digit_count > min_digits ? digit_count : min_digits;
+    // More digits than columns (significant ones or required zeros) is an overflow.
     if (shown > width) return fill_asterisks(out, width);
 
     char* const end = out + width;

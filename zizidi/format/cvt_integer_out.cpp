@@ -10,7 +10,8 @@ namespace {
 
 // Lays out `digit_count` digits (already counted), zeros up to min_digits and an optional
 // sign character in the field; writes the digits through `write_digits(end)`.
-// Every decision is on integers: the field either holds all of it or becomes asterisks.
+// Every decision is on integers: the field either holds all of it or becomes asterisks;
+// a minimum digit count the field cannot hold is such an overflow too.
 template <class WriteDigits>
 inline int32_t lay_out_field(char* out, int32_t width, int32_t digit_count, int32_t min_digits,
                              char sign, WriteDigits write_digits) {
