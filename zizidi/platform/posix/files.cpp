@@ -120,6 +120,10 @@ const char* device_path(const char* name) {
 // The locks vanish with the last descriptor of the description, so a process that is
 // killed releases its rules. Every opener that uses this library obeys them; other programs
 // are not bound. File systems without such locks simply do not enforce sharing.
+// The system takes read locks only through a readable descriptor and write locks only
+// through a writable one, so a write-only open is made read-write underneath when the
+// file's permissions allow it, and a read-only open checks and records without the gate
+// (two opens at the very same moment may then both succeed).
 constexpr off_t share_lock_base = static_cast<off_t>(0x7FFFFFFF00000000LL);
 enum share_byte : off_t { gate = 0, reading = 1, writing = 2, deny_read = 3, deny_write = 4 };
 
@@ -154,19 +158,21 @@ bool byte_held_elsewhere(int fd, off_t which, bool* supported) {
 
 // Checks and records the sharing rules of a new description; false on a conflict.
 bool apply_sharing(int fd, bool reads, bool writes, uint32_t share_mode) {
-    if (!lock_byte(fd, F_WRLCK, gate, true)) return true;  // no locks on this file system
+    int mode = fcntl(fd, F_GETFL) & O_ACCMODE;
+    bool readable = mode == O_RDONLY || mode == O_RDWR;
+    bool gated = mode != O_RDONLY && lock_byte(fd, F_WRLCK, gate, true);
     bool supported = true;
     bool conflict = (reads && byte_held_elsewhere(fd, deny_read, &supported)) ||
                     (writes && byte_held_elsewhere(fd, deny_write, &supported)) ||
                     (!(share_mode & share::read) && byte_held_elsewhere(fd, reading, &supported)) ||
                     (!(share_mode & share::write) && byte_held_elsewhere(fd, writing, &supported));
-    if (!conflict && supported) {
+    if (!conflict && supported && readable) {
         if (reads) lock_byte(fd, F_RDLCK, reading, false);
         if (writes) lock_byte(fd, F_RDLCK, writing, false);
         if (!(share_mode & share::read)) lock_byte(fd, F_RDLCK, deny_read, false);
         if (!(share_mode & share::write)) lock_byte(fd, F_RDLCK, deny_write, false);
     }
-    lock_byte(fd, F_UNLCK, gate, false);
+    if (gated) lock_byte(fd, F_UNLCK, gate, false);
     return !conflict;
 }
 
@@ -208,10 +214,18 @@ handle open_file(const char* name, uint32_t desired_access, uint32_t share_mode,
         return invalid_handle;
     }
     mode_t mode = (attributes & attribute::readonly) ? 0444 : 0666;
-    int fd;
-    do {
-        fd = ::open(path, flags, mode);
-    } while (fd < 0 && errno == EINTR);
+    int fd = -1;
+    if (writes && !reads) {
+        // Readable underneath, so the description can carry the sharing locks.
+        do {
+            fd = ::open(path, (flags & ~O_ACCMODE) | O_RDWR, mode);
+        } while (fd < 0 && errno == EINTR);
+    }
+    if (fd < 0) {
+        do {
+            fd = ::open(path, flags, mode);
+        } while (fd < 0 && errno == EINTR);
+    }
     if (fd < 0) {
         int err = errno;
         // A missing directory on the way is "path not found", as the system reports it.
