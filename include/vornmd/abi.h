@@ -153,12 +153,95 @@ typedef struct for_keyword_item_head {
     uint8_t reserved;
 } for_keyword_item_head;
 
+/* ---- The compiled format (fmt_code) ----
+   A contiguous little-endian sequence of elements, each a multiple of 4 bytes long and on a
+   4-byte boundary from the start; the first is a format start (opcode 1), the last a format
+   end (opcode 2). Positions inside it are kept as 16-bit offsets, so it is at most
+   FOR_FMT_MAX_BYTES long. Opcodes 0..27 and 29..51 are long elements, 28 the string element,
+   53..99 short elements; 52 and everything above 99 are invalid. */
+enum for_fmt_layout {
+    FOR_FMT_MAX_BYTES = 32767,
+    FOR_FMT_LONG_BYTES = 12,      /* a long element without VFE references */
+    FOR_FMT_LONG_VFE_BYTES = 28,  /* a long element with its four VFE references */
+    FOR_FMT_STRING_HEAD_BYTES = 4,/* a string element before its text */
+    FOR_FMT_SHORT_BYTES = 4,
+    FOR_FMT_LAST_LONG = 51,
+    FOR_FMT_STRING = 28,
+    FOR_FMT_FIRST_SHORT = 53,
+    FOR_FMT_LAST_SHORT = 99
+};
+
+/* Long element: opcode, VFE flags, e, d (or m), r, w. With any VFE flag set, four
+   references for r, w, d and e follow in that order. */
+typedef struct for_fmt_long {
+    uint8_t opcode;
+    uint8_t vfe_flags; /* FOR_FMT_VFE_* */
+    uint8_t e;
+    uint8_t d;
+    int32_t r;
+    int32_t w;
+} for_fmt_long;
+enum for_fmt_vfe_flag {
+    FOR_FMT_VFE_R = 1u << 0,
+    FOR_FMT_VFE_W = 1u << 1,
+    FOR_FMT_VFE_D = 1u << 2,
+    FOR_FMT_VFE_E = 1u << 3,
+    FOR_FMT_VFE_ALL = 0xFu
+};
+
+/* A reference to a variable format expression: an index into the VFE table (the array of
+   words addressed by word FOR_FRAME_VFE_TABLE of the statement frame), the kind and the
+   value's type code (always FOR_TYPE_INT4). */
+typedef struct for_fmt_vfe_ref {
+    uint16_t index;
+    uint8_t kind; /* FOR_VFE_KIND_* */
+    uint8_t type;
+} for_fmt_vfe_ref;
+enum for_vfe_kind {
+    /* table[index] is the address of a 32-bit integer whose current value is used */
+    FOR_VFE_KIND_VARIABLE = 3,
+    /* table[index] is a context word and table[index + 1] the address of a compiled
+       for_vfe_routine, called with that context word as its only argument in the default C
+       calling convention; its result is the value */
+    FOR_VFE_KIND_ROUTINE = 10
+};
+typedef int32_t (*for_vfe_routine)(for_word context);
+
+/* String element (opcode 28): the text follows the head and is padded to a multiple of 4
+   bytes; the padding is never examined. */
+typedef struct for_fmt_string_head {
+    uint8_t opcode;
+    uint8_t reserved; /* 0 */
+    uint16_t length;
+} for_fmt_string_head;
+
+/* Short element: the opcode and three operand bytes. By opcode the operands are none,
+   half r or half w (bytes 2..3), byte r and half w (byte 1, bytes 2..3), or bytes r, w, d
+   (bytes 1, 2, 3), all unsigned. */
+typedef struct for_fmt_short {
+    uint8_t opcode;
+    uint8_t operand[3];
+} for_fmt_short;
+
+/* The text of a format that is compiled at run time: a character value's length and
+   address, as compiled code passes a character descriptor. */
+typedef struct for_text_descriptor {
+    for_word length;
+    const char* address;
+} for_text_descriptor;
+
 #ifdef __cplusplus
 }
 static_assert(sizeof(for_word) == sizeof(void*), "a protocol word holds an address");
 static_assert(sizeof(for_status) == 4, "conditions are 32-bit values");
 static_assert(sizeof(for_keyword_item_head) == 4, "keyword items have a 4-byte head");
 static_assert(FOR_TYPE_MAX == 63, "type codes fit in six bits");
+static_assert(sizeof(for_fmt_long) == FOR_FMT_LONG_BYTES, "long format elements are 12 bytes");
+static_assert(sizeof(for_fmt_long) + 4 * sizeof(for_fmt_vfe_ref) == FOR_FMT_LONG_VFE_BYTES,
+              "a long element with VFE references is 28 bytes");
+static_assert(sizeof(for_fmt_string_head) == FOR_FMT_STRING_HEAD_BYTES, "string head is 4 bytes");
+static_assert(sizeof(for_fmt_short) == FOR_FMT_SHORT_BYTES, "short format elements are 4 bytes");
+static_assert(sizeof(for_text_descriptor) == 2 * sizeof(for_word), "a text descriptor is two words");
 #else
 _Static_assert(sizeof(for_word) == sizeof(void*), "a protocol word holds an address");
 _Static_assert(sizeof(for_keyword_item_head) == 4, "keyword items have a 4-byte head");

@@ -104,6 +104,12 @@ FOR_EXPORT int32_t cvt_text_to_ieee_s(const char* text, int32_t length, int32_t 
 FOR_EXPORT int32_t cvt_text_to_ieee_t(const char* text, int32_t length, int32_t scale,
                                       int32_t d, int32_t flags, double* out);
 
+/* ---- Formats ---- */
+/* Compiles format text into a newly allocated fmt_code, which the caller releases with
+   free(). Returns 0, 0xC000003E (syntax error in format) or 0xC0000029 (no memory); on
+   failure *fmt_code is null. */
+FOR_EXPORT for_status for_fmt_compile(const for_text_descriptor* text, uint8_t** fmt_code);
+
 #ifdef __cplusplus
 }
 #endif

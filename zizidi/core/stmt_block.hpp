@@ -18,6 +18,15 @@ inline constexpr uint32_t bn = 1u << 0, bz = 1u << 1, sp = 1u << 2, ss = 1u << 3
 namespace format_mark {
 inline constexpr uint32_t data_seen = 1u << 0, empty_format = 1u << 1, vfe_met = 1u << 2,
                           stop_request = 1u << 3, end_of_list = 1u << 4;
+// The last step stopped before an element with VFE references without consuming it: it
+// returned no descriptor, and the statement goes back to compiled code.
+inline constexpr uint32_t vfe_held = 1u << 5;
+}
+// How the format interpreter moves the record position (set by the statement at its start).
+namespace fmt_positioning {
+inline constexpr uint8_t plain = 0;            // input, internal files: the record never grows
+inline constexpr uint8_t output_grows = 1;     // WRITE to an external unit: enlarge the buffer
+inline constexpr uint8_t pending_columns = 2;  // input padded with blanks: count the excess
 }
 
 // The format interpreter's state: the element it stands at and the descriptor it returned.
@@ -38,6 +47,8 @@ struct format_state {
     uint32_t modes;            // edit_mode bits
     uint32_t marks;            // format_mark bits
     int32_t pending_columns;   // input positioning beyond the record's data
+    const uint8_t* origin;     // the fmt_code as handed in; bounds every offset
+    uint8_t positioning;       // fmt_positioning
 };
 
 // Marks the list-directed and NAMELIST transfers set for the edit conversion.

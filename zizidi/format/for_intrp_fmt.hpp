@@ -23,6 +23,22 @@ inline constexpr uint8_t invalid = 0, format_start = 1, format_end = 2, group_st
 // Runs control elements and stops at the next element the statement handles. Works on
 // unit->statement_block->fmt and the unit's record position (record_start = column 1,
 // record_cursor, record_limit = end of the data on input / of the buffer on output).
+//
+// Before the first step the statement clears the state and calls start_format. Returns 0
+// with fmt.opcode, r, w, d, e (and text for a string) describing the returned element;
+// 62 for an invalid opcode, a scale factor outside -128..127 or an element that leaves the
+// fmt_code's 32767 bytes; 68 for a VFE value out of range (not after the end of the item
+// list); 66 when an output record cannot be enlarged for a move; 60 when control elements
+// alone keep the step busy beyond fmt_step_budget (groups of nothing but positioning).
+// With format_mark::stop_request set the step stops before elements with VFE references
+// (fmt.marks gets vfe_held when it stopped without returning a descriptor), and keeps
+// stop_request set only when it met a VFE element.
 for_status next_descriptor(lub* unit);
+
+// Points the state at a compiled format: the next step interprets its first element.
+void start_format(format_state* fmt, const uint8_t* code);
+
+// Elements one step may interpret before it gives up with error 60.
+inline constexpr uint32_t fmt_step_budget = 1u << 24;
 
 }  // namespace vornmd

@@ -1,0 +1,21 @@
+// The format compiler: format text to a compiled format (fmt_code).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "vornmd/abi.h"
+
+namespace vornmd {
+
+// Compiles `length` characters of format text into a newly allocated fmt_code (released
+// with release_compiled_format). Returns 0; 62 (0xC000003E) for a syntax error, after
+// diagnostic 58 when the error is at a character; 41 (0xC0000029) when memory runs out.
+// On failure *out is null.
+for_status compile_format(const char* text, size_t length, uint8_t** out);
+void release_compiled_format(uint8_t* code);
+
+// The compiler's buffer grows in steps of this many bytes.
+inline constexpr uint32_t fmt_compile_block = 512;
+
+}  // namespace vornmd
