@@ -64,6 +64,22 @@ std::vector<std::string> split(const char* line) {
     return words;
 }
 
+// Runs this test program again, `environment` (for env(1)) and `arguments` added, running
+// only the disabled probe test named; true when the probe ran and passed (it ends with 77).
+bool probe_passes(const std::string& environment, const char* probe, const std::string& arguments) {
+    char program[4096];
+    if (plat::full_path_name(argument_vector()[0], program, sizeof program) == 0) return false;
+    std::string command = "env " + environment + " '" + program +
+                          "' --gtest_also_run_disabled_tests --gtest_filter=" + probe + " " + arguments +
+                          " >/dev/null 2>&1";
+    int status = std::system(command.c_str());
+    return status != -1 && ((status >> 8) & 0xFF) == 77;
+}
+
+void end_probe() {
+    if (!::testing::Test::HasFailure()) std::exit(77);
+}
+
 TEST(CommandLineSplitter, QuotedSections) {
     using words = std::vector<std::string>;
     // An empty quoted section adds nothing; blanks inside a section are kept.
@@ -96,6 +112,26 @@ TEST(CommandLineSplitter, SplitsThePlatformCommandLineIntoTheArguments) {
     EXPECT_EQ(expected, split(plat::command_line()));
 }
 
+// Runs only in the process that ArgumentsWithBlanksAndQuotesSurviveTheCommandLine starts.
+TEST(CommandLineSplitter, DISABLED_CommandLineProbe) {
+    int count = 0;
+    char** vector = nullptr;
+    plat::crt_arguments(&count, &vector);
+    std::vector<std::string> expected(vector, vector + count);
+    ASSERT_GE(count, 5);
+    EXPECT_EQ("a b", expected[count - 4]);
+    EXPECT_EQ("say \"hi\" now", expected[count - 3]);
+    EXPECT_EQ("", expected[count - 2]);
+    EXPECT_EQ("\"", expected[count - 1]);
+    EXPECT_EQ(expected, split(plat::command_line())) << plat::command_line();
+    end_probe();
+}
+
+TEST(CommandLineSplitter, ArgumentsWithBlanksAndQuotesSurviveTheCommandLine) {
+    EXPECT_TRUE(probe_passes("", "CommandLineSplitter.DISABLED_CommandLineProbe",
+                             "'a b' 'say \"hi\" now' '' '\"'"));
+}
+
 TEST(Startup, RanAtLoadAndCapturedTheArguments) {
     EXPECT_EQ(1, for_rtl_init_(nullptr, nullptr));
     ASSERT_GE(argument_count(), 1);
@@ -109,13 +145,12 @@ TEST(Startup, DISABLED_ErrorModeProbe) {
     const char* expected = std::getenv("VORNMD_EXPECTED_ERROR_MODE");
     ASSERT_NE(nullptr, expected);
     EXPECT_EQ(std::strtoul(expected, nullptr, 0), plat::get_error_mode());
+    end_probe();
 }
 
 TEST(Startup, NoErrorDialogsSwitchSetsTheErrorMode) {
-    char program[4096];
-    ASSERT_GT(plat::full_path_name(argument_vector()[0], program, sizeof program), 0u);
     struct Case {
-        const char* environment;  // for env(1)
+        const char* environment;
         const char* mode;
     };
     const Case cases[] = {
@@ -125,12 +160,12 @@ TEST(Startup, NoErrorDialogsSwitchSetsTheErrorMode) {
         {"-u FOR_NOERROR_DIALOGS", "0"},
     };
     for (const Case& c : cases) {
-        std::string command = std::string("env ") + c.environment + " VORNMD_EXPECTED_ERROR_MODE=" + c.mode +
-                              " '" + program +
-                              "' --gtest_also_run_disabled_tests --gtest_filter=Startup.DISABLED_ErrorModeProbe"
-                              " >/dev/null 2>&1";
-        EXPECT_EQ(0, std::system(command.c_str())) << c.environment;
+        std::string environment = std::string(c.environment) + " VORNMD_EXPECTED_ERROR_MODE=" + c.mode;
+        EXPECT_TRUE(probe_passes(environment, "Startup.DISABLED_ErrorModeProbe", "")) << c.environment;
     }
+    // A probe that finds the wrong mode fails.
+    EXPECT_FALSE(probe_passes("FOR_NOERROR_DIALOGS=yes VORNMD_EXPECTED_ERROR_MODE=0",
+                              "Startup.DISABLED_ErrorModeProbe", ""));
 }
 
 TEST(ThreadState, NewThreadCopiesTheProcessBlockAsItIsNow) {
