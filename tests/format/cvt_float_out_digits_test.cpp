@@ -60,7 +60,7 @@ std::string trimmed(std::string s) {
 }
 
 std::string generated(const vornmd::decimal_digits& dg) {
-    return trimmed(std::string(dg.digits, static_cast<size_t>(dg.count)));
+    return trimmed(std::string(dg.digits(), static_cast<size_t>(dg.count)));
 }
 
 TEST(FloatDigits, PowerOfTenTableHoldsTheSmallestDoubleNotBelow) {

@@ -47,38 +47,86 @@ int32_t fill_asterisks(const field_out& f, int32_t status) {
     return status;
 }
 
-// Blanks every byte around a text of `size` bytes and returns where the text begins.
-char* place_text(const field_out& f, i64 size) {
-    i64 start = f.compact ? 0 : f.columns - size;
-    std::memset(f.out, ' ', static_cast<size_t>(start));
-    std::memset(f.out + start + size, ' ', static_cast<size_t>(f.width - start - size));
-    *f.length = static_cast<int32_t>(f.compact ? size : f.width);
-    return f.out + start;
+// Copies and fills in whole 8-byte words; both ends must have 7 bytes to spare.
+void copy_words(char* dst, const char* src, i64 n) {
+    for (i64 i = 0; i < n; i += 8) std::memcpy(dst + i, src + i, 8);
+}
+void fill_words(char* dst, char c, i64 n) {
+    const uint64_t word = 0x0101010101010101ull * static_cast<unsigned char>(c);
+    for (i64 i = 0; i < n; i += 8) std::memcpy(dst + i, &word, 8);
 }
 
-// Writes the digits of 1-based index first .. first + n - 1; indices outside the
-// generated digits are "0".
-char* put_digits(char* dst, const decimal_digits& dg, i64 first, i64 n) {
-    if (n <= 0) return dst;
-    i64 end = first + n;
-    if (first < 1) {
-        i64 zeros = (end < 1 ? end : 1) - first;
-        std::memset(dst, '0', static_cast<size_t>(zeros));
-        dst += zeros;
-        first += zeros;
+// The field under construction: a small field is built in a local buffer with room to
+// spare, so that digits move in whole words, and copied out at the end; a wide field is
+// written in place.
+class field_text {
+public:
+    static constexpr i64 local_size = 128;
+
+    // Blanks the field around a text of `size` bytes and returns where the text begins.
+    char* begin(const field_out& f, i64 size) {
+        out_ = f.out;
+        width_ = f.width;
+        i64 start = f.compact ? 0 : f.columns - size;
+        *f.length = static_cast<int32_t>(f.compact ? size : f.width);
+        text_end_ = start + size;
+        if (in_local()) {
+            fill_words(local_, ' ', width_);
+            return local_ + start;
+        }
+        std::memset(f.out, ' ', static_cast<size_t>(start));
+        std::memset(f.out + start + size, ' ', static_cast<size_t>(f.width - start - size));
+        return f.out + start;
     }
-    i64 digits_end = end < dg.count + 1 ? end : dg.count + 1;
-    if (first < digits_end) {
-        std::memcpy(dst, dg.digits + (first - 1), static_cast<size_t>(digits_end - first));
-        dst += digits_end - first;
-        first = digits_end;
+    void end() {
+        if (!in_local()) return;
+        // Whole words may have run past the text: blank what follows it again.
+        if (text_end_ < width_) fill_words(local_ + text_end_, ' ', width_ - text_end_);
+        std::memcpy(out_, local_, static_cast<size_t>(width_));
     }
-    if (first < end) {
-        std::memset(dst, '0', static_cast<size_t>(end - first));
-        dst += end - first;
+
+    // Writes the digits of 1-based index first .. first + n - 1; indices outside the
+    // generated digits are "0".
+    char* digits(char* dst, const decimal_digits& dg, i64 first, i64 n) {
+        if (n <= 0) return dst;
+        i64 end = first + n;
+        if (first < 1) {
+            i64 zeros = (end < 1 ? end : 1) - first;
+            dst = zeros_(dst, zeros);
+            first += zeros;
+        }
+        i64 digits_end = end < dg.count + 1 ? end : dg.count + 1;
+        if (first < digits_end) {
+            i64 size = digits_end - first;
+            if (in_local()) {
+                copy_words(dst, dg.digits() + (first - 1), size);
+            } else {
+                std::memcpy(dst, dg.digits() + (first - 1), static_cast<size_t>(size));
+            }
+            dst += size;
+            first = digits_end;
+        }
+        return zeros_(dst, end - first);
     }
-    return dst;
-}
+    char* zeros(char* dst, i64 n) { return zeros_(dst, n); }
+
+private:
+    bool in_local() const { return width_ <= local_size; }
+    char* zeros_(char* dst, i64 n) {
+        if (n <= 0) return dst;
+        if (in_local()) {
+            fill_words(dst, '0', n);
+        } else {
+            std::memset(dst, '0', static_cast<size_t>(n));
+        }
+        return dst + n;
+    }
+
+    char local_[local_size + 16];
+    char* out_ = nullptr;
+    i64 width_ = 0;
+    i64 text_end_ = 0;
+};
 
 // The sign column: "-" for a negative value unless it shows as zero and the minus of a
 // zero is not kept; "+" under SP otherwise.
@@ -99,12 +147,14 @@ int32_t write_f(const field_out& f, const decimal_digits& dg, bool zero, i64 p, 
     if (leading_zero) ++needed;
     i64 limit = field.integer_digit_limit;
     if (needed > f.columns || (limit > 0 && p > limit)) return fill_asterisks(f, CVT_FIELD_OVERFLOW);
-    char* t = place_text(f, needed);
+    field_text text;
+    char* t = text.begin(f, needed);
     if (sign != 0) *t++ = sign;
     if (leading_zero) *t++ = '0';
-    if (p > 0) t = put_digits(t, dg, 1, p);
+    if (p > 0) t = text.digits(t, dg, 1, p);
     *t++ = '.';
-    put_digits(t, dg, p + 1, d);
+    text.digits(t, dg, p + 1, d);
+    text.end();
     return CVT_OK;
 }
 
@@ -126,6 +176,7 @@ int32_t f_form(const field_out& f, const binary_value& v, i64 d, i64 k,
                                         rounding_of(field.flags), dg) == CVT_ZERO;
         p = dg.exponent + k;
     } else {
+        dg.first = 0;
         dg.count = 0;
     }
     return write_f(f, dg, zero, p, v.negative, d, field);
@@ -151,6 +202,7 @@ int32_t e_form(const field_out& f, const binary_value& v, i64 k, bool engineerin
     bool zero = v.cls == float_class::zero;
     digit_rounding mode = rounding_of(field.flags);
     decimal_digits dg;
+    dg.first = 0;
     dg.count = 0;
     i64 p = 0, integer_digits = 0, fraction_zeros = 0, fraction_digits = d;
     if (engineering) {
@@ -200,20 +252,21 @@ int32_t e_form(const field_out& f, const binary_value& v, i64 k, bool engineerin
         integer_digits == 0 && needed + 1 <= f.columns && (!f.compact || zero);
     if (leading_zero) ++needed;
     if (needed > f.columns) return fill_asterisks(f, CVT_FIELD_OVERFLOW);
-    char* t = place_text(f, needed);
+    field_text text;
+    char* t = text.begin(f, needed);
     if (sign != 0) *t++ = sign;
     if (leading_zero) *t++ = '0';
-    t = put_digits(t, dg, 1, integer_digits);
+    t = text.digits(t, dg, 1, integer_digits);
     *t++ = '.';
-    std::memset(t, '0', static_cast<size_t>(fraction_zeros));
-    t += fraction_zeros;
-    t = put_digits(t, dg, integer_digits + 1, fraction_digits);
+    t = text.zeros(t, fraction_zeros);
+    t = text.digits(t, dg, integer_digits + 1, fraction_digits);
     if (letter) *t++ = (field.flags & CVT_FLOAT_D_LETTER) != 0 ? 'D' : 'E';
     *t++ = exponent < 0 ? '-' : '+';
     for (i64 i = exponent_width - 1; i >= 0; --i) {
         t[i] = static_cast<char>('0' + exponent_magnitude % 10);
         exponent_magnitude /= 10;
     }
+    text.end();
     return CVT_OK;
 }
 

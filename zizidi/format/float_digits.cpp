@@ -62,23 +62,26 @@ scaled_kind classify_scaled(const odd_binary& b, int shift) {
     return scaled_kind::other;
 }
 
-// Writes the first `count` significant digits of magnitude rounded to nearest (ties to
-// even) into digits and returns the decimal exponent q of the result (0.d1d2... x 10^q).
-int nearest_digits(double magnitude, int count, char* digits, char* scratch, size_t scratch_size) {
-    auto r = std::to_chars(scratch, scratch + scratch_size, magnitude, std::chars_format::scientific,
+// Converts magnitude rounded to nearest (ties to even) to `count` significant digits at
+// buffer (room for count + 8 bytes) and returns where the digits start (buffer or
+// buffer + 1) and, in q, the decimal exponent of the result (0.d1d2... x 10^q).
+char* nearest_digits(double magnitude, int count, char* buffer, size_t size, int& q) {
+    auto r = std::to_chars(buffer, buffer + size, magnitude, std::chars_format::scientific,
                            count - 1);
-    const char* p = scratch;
-    digits[0] = *p++;
+    // "d.ddde+XX" becomes "dddd" by moving the first digit over the point.
+    char* digits = buffer;
+    const char* p = buffer + 1;
     if (count > 1) {
-        ++p;  // the decimal point
-        std::memcpy(digits + 1, p, static_cast<size_t>(count - 1));
-        p += count - 1;
+        buffer[1] = buffer[0];
+        digits = buffer + 1;
+        p = buffer + 1 + count;
     }
     ++p;  // 'e'
     bool negative_exponent = *p++ == '-';
     int exponent = 0;
     for (; p < r.ptr; ++p) exponent = exponent * 10 + (*p - '0');
-    return (negative_exponent ? -exponent : exponent) + 1;
+    q = (negative_exponent ? -exponent : exponent) + 1;
+    return digits;
 }
 
 enum class rest_class { zero, below_half, half, above_half };
@@ -87,22 +90,21 @@ enum class rest_class { zero, below_half, half, above_half };
 // p is the decimal exponent of the magnitude.
 rest_class truncated_digits(double magnitude, int p, int count, char* digits) {
     odd_binary b = odd_binary_of(magnitude);
-    char scratch[exact_expansion_precision + 16];
+    char longer[max_generated_digits + extra_digits + 16];
+    int q;
     switch (classify_scaled(b, count - p)) {
         case scaled_kind::integer:  // exact in count digits (count >= 1 as magnitude > 0)
-            nearest_digits(magnitude, count, digits, scratch, sizeof scratch);
+            std::memcpy(digits, nearest_digits(magnitude, count, longer, sizeof longer, q),
+                        static_cast<size_t>(count));
             return rest_class::zero;
-        case scaled_kind::half_integer: {  // exact in count + 1 digits, the last one a 5
-            char longer[max_generated_digits + extra_digits + 2];
-            nearest_digits(magnitude, count + 1, longer, scratch, sizeof scratch);
-            std::memcpy(digits, longer, static_cast<size_t>(count));
+        case scaled_kind::half_integer:  // exact in count + 1 digits, the last one a 5
+            std::memcpy(digits, nearest_digits(magnitude, count + 1, longer, sizeof longer, q),
+                        static_cast<size_t>(count));
             return rest_class::half;
-        }
         case scaled_kind::other:
             break;
     }
-    char longer[max_generated_digits + extra_digits + 2];
-    int q = nearest_digits(magnitude, count + extra_digits, longer, scratch, sizeof scratch);
+    const char* near = nearest_digits(magnitude, count + extra_digits, longer, sizeof longer, q);
     if (q != p) {
         // Rounding carried into a new leading digit: the kept digits are all 9 and the
         // rest is at least 1 - 10^-extra_digits / 2 of a unit.
@@ -110,21 +112,19 @@ rest_class truncated_digits(double magnitude, int p, int count, char* digits) {
         return rest_class::above_half;
     }
     int tail = 0;
-    for (int i = 0; i < extra_digits; ++i) tail = tail * 10 + (longer[count + i] - '0');
+    for (int i = 0; i < extra_digits; ++i) tail = tail * 10 + (near[count + i] - '0');
     constexpr int half_tail = 500;
     if (tail != 0 && tail != half_tail) {
-        std::memcpy(digits, longer, static_cast<size_t>(count));
+        std::memcpy(digits, near, static_cast<size_t>(count));
         return tail < half_tail ? rest_class::below_half : rest_class::above_half;
     }
     // The nearest rounding hides which side of 000 or 500 the rest lies: take the exact
     // expansion, whose digits after the last significant one are all "0".
-    int total = exact_expansion_precision + 1;
-    char* exact = scratch;
-    static_assert(sizeof scratch >= exact_expansion_precision + 8);
-    char expansion[exact_expansion_precision + 2];
-    nearest_digits(magnitude, total, expansion, exact, sizeof scratch);
-    std::memcpy(digits, expansion, static_cast<size_t>(count));
-    char first = expansion[count];
+    char expansion[exact_expansion_precision + 16];
+    const char* exact =
+        nearest_digits(magnitude, exact_expansion_precision + 1, expansion, sizeof expansion, q);
+    std::memcpy(digits, exact, static_cast<size_t>(count));
+    char first = exact[count];
     if (first > '5') return rest_class::above_half;
     if (first < '5') return rest_class::below_half;  // rest is nonzero: not exact here
     return rest_class::above_half;  // a 5 then more: exactly half was ruled out above
@@ -152,23 +152,27 @@ int32_t round_to_count(double magnitude, bool negative, int p, int count, digit_
                        decimal_digits& out) {
     out.exponent = p;
     if (mode == digit_rounding::nearest_even && count >= 1) {
-        char scratch[64];
-        out.exponent = nearest_digits(magnitude, count, out.digits, scratch, sizeof scratch);
+        static_assert(sizeof out.storage >= max_generated_digits + 8);
+        const char* digits =
+            nearest_digits(magnitude, count, out.storage, sizeof out.storage, out.exponent);
+        out.first = static_cast<int>(digits - out.storage);
         out.count = count;
         out.exact = classify_scaled(odd_binary_of(magnitude), count - p) == scaled_kind::integer;
         return CVT_OK;
     }
-    rest_class rest = truncated_digits(magnitude, p, count, out.digits);
+    out.first = 0;
+    char* digits = out.storage;
+    rest_class rest = truncated_digits(magnitude, p, count, digits);
     out.count = count;
     out.exact = rest == rest_class::zero;
-    bool last_odd = count > 0 && ((out.digits[count - 1] - '0') & 1) != 0;
+    bool last_odd = count > 0 && ((digits[count - 1] - '0') & 1) != 0;
     if (rounds_away_from_zero(mode, negative, rest, last_odd)) {
         int i = count - 1;
-        while (i >= 0 && out.digits[i] == '9') out.digits[i--] = '0';
+        while (i >= 0 && digits[i] == '9') digits[i--] = '0';
         if (i >= 0) {
-            ++out.digits[i];
+            ++digits[i];
         } else {  // carry into a new leading digit: the result is 10^p
-            out.digits[0] = '1';
+            digits[0] = '1';
             out.count = 1;
             out.exponent = p + 1;
         }
@@ -179,6 +183,7 @@ int32_t round_to_count(double magnitude, bool negative, int p, int count, digit_
 }
 
 void set_zero(decimal_digits& out) {
+    out.first = 0;
     out.count = 0;
     out.exponent = 0;
     out.exact = true;
@@ -259,7 +264,8 @@ int32_t generate_fraction_digits(double magnitude, bool negative, int fraction_d
             out.exact = false;
             return CVT_ZERO;
         }
-        out.digits[0] = '1';
+        out.first = 0;
+        out.storage[0] = '1';
         out.count = 1;
         out.exponent = 1 - fraction_digits;
         out.exact = false;

@@ -27,10 +27,15 @@ inline constexpr int max_generated_digits = 37;
 // Result of the generator: the value is 0.d1d2d3... x 10^exponent, with digits[0..count)
 // the significant digits and every digit after them "0".
 struct decimal_digits {
-    char digits[max_generated_digits + 11];
+    // The digits start at storage[first]; the room after them lets the generator convert
+    // in place and lets readers copy whole words.
+    char storage[64];
+    int first;
     int count;
     int exponent;
     bool exact;  // the digits (followed by zeros) are the exact value
+
+    const char* digits() const { return storage + first; }
 };
 
 // The first `count` significant digits (count >= 1, capped at max_generated_digits).
