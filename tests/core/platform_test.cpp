@@ -258,8 +258,9 @@ TEST(PlatformProcess, EnvironmentAndCommandLine) {
     // The command line starts with the program name and holds every argument.
     std::string line = plat::command_line();
     EXPECT_EQ(0u, line.find(vector[0])) << line;
-    for (int i = 1; i < count; ++i)
+    for (int i = 1; i < count; ++i) {
         if (std::strchr(vector[i], ' ') == nullptr) EXPECT_NE(std::string::npos, line.find(vector[i]));
+    }
 }
 
 TEST(PlatformProcess, NoDebuggerMeansBreaksAreIgnored) {
