@@ -259,7 +259,9 @@ TEST(PlatformProcess, EnvironmentAndCommandLine) {
     std::string line = plat::command_line();
     EXPECT_EQ(0u, line.find(vector[0])) << line;
     for (int i = 1; i < count; ++i) {
-        if (std::strchr(vector[i], ' ') == nullptr) EXPECT_NE(std::string::npos, line.find(vector[i]));
+        if (std::strchr(vector[i], ' ') == nullptr) {
+            EXPECT_NE(std::string::npos, line.find(vector[i]));
+        }
     }
 }
 
