@@ -1,9 +1,11 @@
 // Floating-point input conversion: the entries cvt_text_to_ieee_s/_t and the field scanner.
 #include <cstring>
 
+#include <fast_float/fast_float.h>
 #include <vornmd/vornmd.h>
 
 #include "zizidi/format/cvt_float_in.hpp"
+#include "zizidi/format/cvt_float_in_binary.hpp"
 
 namespace vornmd::cvt {
 namespace {
@@ -48,49 +50,24 @@ magnitude_rounding rounding_of(uint32_t flags, bool negative) {
 constexpr int exponent_digits_max = 6;
 constexpr int64_t exponent_out_of_range = int64_t{1} << 40;
 
-}  // namespace
 
-int text_to_ieee(const char* text, int64_t length, int32_t scale, int32_t d, uint32_t flags,
-                 const ieee_format& f, uint64_t* bits) {
-    const uint64_t sign_bit = uint64_t{1} << (f.total_bits - 1);
-    const uint64_t infinity = ((uint64_t{1} << (f.total_bits - f.precision)) - 1)
-                              << (f.precision - 1);
-    const uint64_t quiet_nan = infinity | (uint64_t{1} << (f.precision - 2));
-    const bool leftover_is_error = (flags & CVT_FIN_LEFTOVER_ERROR) != 0;
-    const char* p = text;
-    const char* const end = text + length;
+// What the scanners deliver about the number.
+struct scanned_field {
+    uint64_t w;                     // first up to 19 significant digits
+    int64_t significant;            // count of significant digits
+    int64_t fraction_digits;        // digits after the decimal character
+    const char* first_significant;  // nullptr when every digit is zero
+    const char* mantissa_end;
+    int64_t exponent;
+    bool any_digit;
+    bool point;
+    bool nonzero_beyond;  // a nonzero digit after the first 19 significant ones
+    bool has_exponent;
+};
 
-    if (flags & CVT_FIN_SKIP_LEADING_SPACE)
-        while (p < end && is_leading_space(static_cast<unsigned char>(*p))) ++p;
-    bool negative = false;
-    bool plus_written = false;
-    if (p < end && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
-        plus_written = !negative;
-        ++p;
-    }
-
-    // Infinity and NaN, only before any digit.
-    if ((flags & CVT_FIN_ACCEPT_NAMES) && p < end) {
-        const unsigned char c = lower(static_cast<unsigned char>(*p));
-        uint64_t special = 0;
-        bool named = false;
-        if (c == 'i' && matches(p, end, "inf", 3)) {
-            p += 3;
-            if (matches(p, end, "inity", 5)) p += 5;
-            special = infinity | (negative ? sign_bit : 0);
-            named = true;
-        } else if (c == 'n' && matches(p, end, "nan", 3)) {
-            p += 3;
-            special = quiet_nan | (plus_written ? 0 : sign_bit);
-            named = true;
-        }
-        if (named) {
-            *bits = special;
-            return p != end && leftover_is_error ? CVT_FIN_CODE_SYNTAX : CVT_FIN_CODE_OK;
-        }
-    }
-
+// Character-by-character scan of the mantissa and exponent, every flag honoured. Returns where
+// the number ends.
+const char* scan_general(const char* p, const char* end, uint32_t flags, scanned_field& r) {
     const bool blanks_ignored = (flags & CVT_FIN_BLANKS_IGNORED) != 0;
     const bool blanks_zero = !blanks_ignored && (flags & CVT_FIN_BLANKS_ZERO) != 0;
     const unsigned char decimal_char = (flags & CVT_FIN_DECIMAL_COMMA) ? ',' : '.';
@@ -181,30 +158,205 @@ int text_to_ieee(const char* text, int64_t length, int32_t scale, int32_t d, uin
         }
     }
 
+    r.w = w;
+    r.significant = significant;
+    r.fraction_digits = fraction_digits;
+    r.first_significant = first_significant;
+    r.mantissa_end = mantissa_end;
+    r.exponent = exponent;
+    r.any_digit = any_digit;
+    r.point = point;
+    r.nonzero_beyond = nonzero_beyond;
+    r.has_exponent = has_exponent;
+    return p;
+}
+
+// A run of plain digits at p, eight at a time where possible. The first 19 significant digits
+// accumulate into w; `count` counts them all.
+inline const char* digit_run(const char* p, const char* end, uint64_t& w, int64_t& count,
+                             bool& nonzero_beyond) {
+    while (end - p >= 8 && count <= 11) {
+        const uint64_t eight = fast_float::read_u64(p);
+        if (!fast_float::is_made_of_eight_digits_fast(eight)) break;
+        w = w * 100000000 + fast_float::parse_eight_digits_unrolled(eight);
+        p += 8;
+        count += 8;
+    }
+    for (; p < end; ++p) {
+        const unsigned digit = static_cast<unsigned char>(*p) - '0';
+        if (digit > 9) break;
+        if (count < 19)
+            w = w * 10 + digit;
+        else
+            nonzero_beyond |= digit != 0;
+        ++count;
+    }
+    return p;
+}
+
+inline bool only_blanks(const char* p, const char* end) {
+    for (; p < end; ++p)
+        if (*p != ' ') return false;
+    return true;
+}
+
+// Where the fast scan stopped at c: true when the general scan would read on (a blank that is a
+// digit or ignored, or an ignored character). Trailing blanks under BN end the field instead.
+inline bool general_scan_needed(const char*& p, const char* end, uint32_t flags,
+                                unsigned char decimal_char) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c == decimal_char) return false;
+    if (c == ' ') {
+        if (flags & CVT_FIN_BLANKS_IGNORED) {
+            if (!only_blanks(p, end)) return true;
+            p = end;
+            return false;
+        }
+        return (flags & CVT_FIN_BLANKS_ZERO) != 0;
+    }
+    return is_ignored(c, flags);
+}
+
+// The common field: digits, one decimal character, an exponent of plain digits. Returns nullptr
+// when the field needs the general scan.
+__attribute__((always_inline)) inline const char* scan_fast(const char* p, const char* end,
+                                                            uint32_t flags, scanned_field& r) {
+    const unsigned char decimal_char = (flags & CVT_FIN_DECIMAL_COMMA) ? ',' : '.';
+    uint64_t w = 0;
+    int64_t count = 0;
+    bool nonzero_beyond = false;
+    const char* const integer_begin = p;
+    while (p < end && *p == '0') ++p;
+    const char* first = p;
+    p = digit_run(p, end, w, count, nonzero_beyond);
+    bool any_digit = p != integer_begin;
+    r.point = false;
+    r.fraction_digits = 0;
+    if (p < end && static_cast<unsigned char>(*p) == decimal_char) {
+        r.point = true;
+        const char* const fraction_begin = p + 1;
+        p = fraction_begin;
+        if (count == 0) {
+            while (p < end && *p == '0') ++p;
+            first = p;
+        }
+        p = digit_run(p, end, w, count, nonzero_beyond);
+        r.fraction_digits = p - fraction_begin;
+        any_digit |= p != fraction_begin;
+    }
+    r.mantissa_end = p;
+    if (p < end && general_scan_needed(p, end, flags, decimal_char)) return nullptr;
+
+    r.has_exponent = false;
+    r.exponent = 0;
+    if (p < end && any_digit) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        const unsigned char lc = lower(c);
+        const bool letter =
+            lc == 'e' || ((lc == 'd' || lc == 'q') && !(flags & CVT_FIN_NO_D_Q_EXPONENT));
+        const bool sign_start = (c == '+' || c == '-') && !(flags & CVT_FIN_NO_SIGN_EXPONENT);
+        if (letter || sign_start) {
+            bool negative = c == '-';
+            ++p;
+            if (letter && p < end && (*p == '+' || *p == '-')) {
+                negative = *p == '-';
+                ++p;
+            }
+            const char* const digits_begin = p;
+            while (p < end && *p == '0') ++p;
+            const char* const significant_begin = p;
+            int64_t value = 0;
+            for (; p < end; ++p) {
+                const unsigned digit = static_cast<unsigned char>(*p) - '0';
+                if (digit > 9) break;
+                if (p - significant_begin < exponent_digits_max) value = value * 10 + digit;
+            }
+            if (p - significant_begin > exponent_digits_max) value = exponent_out_of_range;
+            r.has_exponent = p != digits_begin;
+            if (p < end && general_scan_needed(p, end, flags, decimal_char)) return nullptr;
+            r.exponent = negative ? -value : value;
+        }
+    }
+    r.w = w;
+    r.significant = count;
+    r.first_significant = count != 0 ? first : nullptr;
+    r.any_digit = any_digit;
+    r.nonzero_beyond = nonzero_beyond;
+    return p;
+}
+}  // namespace
+
+template <const ieee_format& f>
+__attribute__((always_inline)) inline int text_to_ieee(const char* text, int64_t length,
+                                                       int32_t scale, int32_t d, uint32_t flags,
+                                                       uint64_t* bits) {
+    constexpr uint64_t sign_bit = uint64_t{1} << (f.total_bits - 1);
+    constexpr uint64_t infinity = ((uint64_t{1} << (f.total_bits - f.precision)) - 1)
+                                  << (f.precision - 1);
+    constexpr uint64_t quiet_nan = infinity | (uint64_t{1} << (f.precision - 2));
+    const bool leftover_is_error = (flags & CVT_FIN_LEFTOVER_ERROR) != 0;
+    const char* p = text;
+    const char* const end = text + length;
+
+    if (flags & CVT_FIN_SKIP_LEADING_SPACE)
+        while (p < end && is_leading_space(static_cast<unsigned char>(*p))) ++p;
+    bool negative = false;
+    bool plus_written = false;
+    if (p < end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        plus_written = !negative;
+        ++p;
+    }
+
+    // Infinity and NaN, only before any digit.
+    if ((flags & CVT_FIN_ACCEPT_NAMES) && p < end && (lower(static_cast<unsigned char>(*p)) == 'i' ||
+                                                      lower(static_cast<unsigned char>(*p)) == 'n')) {
+        uint64_t special = 0;
+        bool named = false;
+        if (matches(p, end, "inf", 3)) {
+            p += 3;
+            if (matches(p, end, "inity", 5)) p += 5;
+            special = infinity | (negative ? sign_bit : 0);
+            named = true;
+        } else if (matches(p, end, "nan", 3)) {
+            p += 3;
+            special = quiet_nan | (plus_written ? 0 : sign_bit);
+            named = true;
+        }
+        if (named) {
+            *bits = special;
+            return p != end && leftover_is_error ? CVT_FIN_CODE_SYNTAX : CVT_FIN_CODE_OK;
+        }
+    }
+
+    scanned_field field;
+    const char* stop = scan_fast(p, end, flags, field);
+    p = stop != nullptr ? stop : scan_general(p, end, flags, field);
+
     if (p != end && leftover_is_error) {
         *bits = 0;
         return CVT_FIN_CODE_SYNTAX;
     }
-    if (!any_digit) {
+    if (!field.any_digit) {
         *bits = 0;
         return CVT_FIN_CODE_OK;
     }
     const uint64_t sign = negative ? sign_bit : 0;
-    if (significant == 0) {
+    if (field.significant == 0) {
         *bits = sign;
         return CVT_FIN_CODE_OK;
     }
 
     // value = digits x 10^(x - n [- k]); n = digits after the decimal character, else d
-    const int64_t n = point ? fraction_digits : d;
+    const int64_t n = field.point ? field.fraction_digits : d;
     int64_t power = -n;
-    if (has_exponent) {
-        power += exponent;
+    if (field.has_exponent) {
+        power += field.exponent;
         if (flags & CVT_FIN_SCALE_WITH_EXPONENT) power -= scale;
     } else {
         power -= scale;
     }
-    const int64_t leading = significant + power;
+    const int64_t leading = field.significant + power;
     const int overflow_code = (flags & CVT_FIN_REPORT_OVERFLOW) ? CVT_FIN_CODE_OVERFLOW : 0;
     const int underflow_code = (flags & CVT_FIN_REPORT_UNDERFLOW) ? CVT_FIN_CODE_UNDERFLOW : 0;
     if (leading > f.max_decimal) {
@@ -217,20 +369,27 @@ int text_to_ieee(const char* text, int64_t length, int32_t scale, int32_t d, uin
     }
 
     decimal_number number;
-    number.w = w;
-    number.q = power + (significant > 19 ? significant - 19 : 0);
+    number.w = field.w;
+    number.q = power + (field.significant > 19 ? field.significant - 19 : 0);
     number.leading_exponent = leading;
-    number.truncated = nonzero_beyond;
-    number.digits_begin = first_significant;
-    number.digits_end = mantissa_end;
+    number.truncated = field.nonzero_beyond;
+    number.digits_begin = field.first_significant;
+    number.digits_end = field.mantissa_end;
     number.flags = flags;
-    const binary_result r = decimal_to_binary(number, f, rounding_of(flags, negative));
+    const binary_result r = decimal_to_binary<f>(number, rounding_of(flags, negative));
     *bits = r.bits | sign;
     switch (r.code) {
         case CVT_FIN_CODE_OVERFLOW: return overflow_code;
         case CVT_FIN_CODE_UNDERFLOW: return underflow_code;
         default: return CVT_FIN_CODE_OK;
     }
+}
+
+int text_to_ieee(const char* text, int64_t length, int32_t scale, int32_t d, uint32_t flags,
+                 const ieee_format& format, uint64_t* bits) {
+    return format.precision == ieee_single.precision
+               ? text_to_ieee<ieee_single>(text, length, scale, d, flags, bits)
+               : text_to_ieee<ieee_double>(text, length, scale, d, flags, bits);
 }
 
 }  // namespace vornmd::cvt
@@ -245,8 +404,8 @@ extern "C" FOR_EXPORT int32_t cvt_text_to_ieee_s(const char* text, int32_t lengt
     uint64_t bits = 0;
     int code = length < 0 ? CVT_FIN_CODE_SYNTAX : CVT_FIN_CODE_OK;
     if (length > 0)
-        code = text_to_ieee(text, length, scale, d,
-                            static_cast<uint32_t>(flags) | CVT_FIN_ENTRY_FLAGS, ieee_single, &bits);
+        code = text_to_ieee<ieee_single>(text, length, scale, d,
+                                         static_cast<uint32_t>(flags) | CVT_FIN_ENTRY_FLAGS, &bits);
     const uint32_t single_bits = static_cast<uint32_t>(bits);
     std::memcpy(out, &single_bits, sizeof single_bits);
     return code == CVT_FIN_CODE_OK ? 0 : CVT_FIN_STATUS_FAILED;
@@ -257,8 +416,8 @@ extern "C" FOR_EXPORT int32_t cvt_text_to_ieee_t(const char* text, int32_t lengt
     uint64_t bits = 0;
     int code = length < 0 ? CVT_FIN_CODE_SYNTAX : CVT_FIN_CODE_OK;
     if (length > 0)
-        code = text_to_ieee(text, length, scale, d,
-                            static_cast<uint32_t>(flags) | CVT_FIN_ENTRY_FLAGS, ieee_double, &bits);
+        code = text_to_ieee<ieee_double>(text, length, scale, d,
+                                         static_cast<uint32_t>(flags) | CVT_FIN_ENTRY_FLAGS, &bits);
     std::memcpy(out, &bits, sizeof bits);
     return code == CVT_FIN_CODE_OK ? 0 : CVT_FIN_STATUS_FAILED;
 }

@@ -45,8 +45,9 @@ struct binary_result {
 
 // Correctly rounded binary value of a nonzero decimal number whose leading exponent lies inside
 // the format's decimal range.
-binary_result decimal_to_binary(const decimal_number& number, const ieee_format& format,
-                                magnitude_rounding rounding);
+// (defined in cvt_float_in_binary.hpp)
+template <const ieee_format& format>
+binary_result decimal_to_binary(const decimal_number& number, magnitude_rounding rounding);
 
 // Exact comparison of the decimal number with j x 2^e: -1, 0 or 1.
 int compare_decimal_with_binary(const decimal_number& number, uint64_t j, int e);

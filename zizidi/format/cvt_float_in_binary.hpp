@@ -1,4 +1,5 @@
 // Decimal-to-binary engine of floating-point input: correctly rounded in every mode, on integers only.
+// Included by the scanner so that the common path compiles into one function.
 //
 // The value V = w x 10^q is located on the grid of half-units B = 2^(e_ulp - 1) of its binade:
 // V lies in [j B, (j + 1) B), exactly at j B or strictly inside. Even j are representable values,
@@ -6,12 +7,14 @@
 // Small exponents give V exactly in 128 bits. Otherwise a 64 x 128-bit product with the table of
 // powers of five bounds V inside an interval far narrower than B; only when a grid point falls
 // inside that interval does an exact big-integer comparison decide.
+#pragma once
+
 #include <fast_float/fast_float.h>
 
 #include "zizidi/format/cvt_float_in.hpp"
 
 namespace vornmd::cvt {
-namespace {
+namespace float_in_detail {
 
 struct u128 {
     uint64_t hi;
@@ -71,7 +74,7 @@ constexpr five_powers make_five_powers() {
     }
     return t;
 }
-constexpr five_powers fives = make_five_powers();
+inline constexpr five_powers fives = make_five_powers();
 
 // floor(q * log2(10)) for |q| below 400.
 constexpr int floor_log2_pow10(int q) { return ((152170 + 65536) * q) >> 16; }
@@ -85,7 +88,8 @@ struct grid_location {
 enum class outcome { located, overflow, ambiguous };
 
 // Grid position of the exact value H x 2^e (H nonzero).
-outcome locate_exact(u128 h, int e, const ieee_format& f, grid_location& loc) {
+template <const ieee_format& f>
+inline outcome locate_exact(u128 h, int e, grid_location& loc) {
     const int e2 = bit_length(h) - 1 + e;
     if (e2 > f.max_exponent) return outcome::overflow;
     loc.e_ulp = (e2 > f.min_exponent ? e2 : f.min_exponent) - (f.precision - 1);
@@ -104,7 +108,8 @@ outcome locate_exact(u128 h, int e, const ieee_format& f, grid_location& loc) {
 }
 
 // Rounds the located magnitude and builds the bits.
-binary_result finish(grid_location loc, const ieee_format& f, magnitude_rounding rounding) {
+template <const ieee_format& f>
+inline binary_result finish(grid_location loc, magnitude_rounding rounding) {
     const uint64_t hidden = uint64_t{1} << (f.precision - 1);
     const uint64_t infinity = ((uint64_t{1} << (f.total_bits - f.precision)) - 1)
                               << (f.precision - 1);
@@ -131,7 +136,8 @@ binary_result finish(grid_location loc, const ieee_format& f, magnitude_rounding
     return {(biased << (f.precision - 1)) | (m - hidden), CVT_FIN_CODE_OK};
 }
 
-binary_result overflowed(const ieee_format& f) {
+template <const ieee_format& f>
+inline binary_result overflowed() {
     return {((uint64_t{1} << (f.total_bits - f.precision)) - 1) << (f.precision - 1),
             CVT_FIN_CODE_OVERFLOW};
 }
@@ -144,25 +150,30 @@ struct approximation {
     bool high_overflow;
 };
 
-approximation approximate(const decimal_number& n) {
+// With `precise`, both words of the table entry take part: the exact product lies within
+// (h - 1, h + 2) in units of 2^64 of the 192-bit product. Without it, only the high word: the
+// low word's share is below 2^64 units, so the bounds are (h - 1, h + 2^64 + 2).
+inline approximation approximate(const decimal_number& n, bool precise) {
     using powers = fast_float::powers_template<>;
     const int q = static_cast<int>(n.q);
     const int index = 2 * (q - powers::smallest_power_of_five);
     const uint64_t t_hi = powers::power_of_five_128[index];
-    const uint64_t t_lo = powers::power_of_five_128[index + 1];
     const int lz = __builtin_clzll(n.w);
     const uint64_t wn = n.w << lz;
-    const u128 a = multiply(wn, t_hi);
-    const u128 b = multiply(wn, t_lo);
-    u128 h{a.hi, a.lo + b.hi};
-    h.hi += h.lo < a.lo;
-    // The table entry is within one unit of 5^q scaled, so the exact product lies within
-    // (h - 1, h + 2) in units of 2^64 of the 192-bit product.
+    u128 h = multiply(wn, t_hi);
     approximation r{};
     r.e = floor_log2_pow10(q) - 63 - lz;
+    u128 margin{0, 2};
+    if (precise) {
+        const u128 b = multiply(wn, powers::power_of_five_128[index + 1]);
+        h.lo += b.hi;
+        h.hi += h.lo < b.hi;
+    } else {
+        margin.hi = 1;
+    }
     r.low = h.lo != 0 ? u128{h.hi, h.lo - 1} : u128{h.hi - 1, UINT64_MAX};
     r.high = h;
-    r.high_overflow = add_overflows(r.high, u128{0, 2});
+    r.high_overflow = add_overflows(r.high, margin);
     if (n.truncated) {
         // (w + 1) x 10^q bounds the digits that follow; its product is larger by at most
         // (t_hi + 1) x 2^lz in the same units.
@@ -174,10 +185,28 @@ approximation approximate(const decimal_number& n) {
     return r;
 }
 
-}  // namespace
+// Places V on the grid from its bounds. Returns false when a grid point lies inside them (or
+// they left 128 bits); then `j_top` is that point. The bounds are narrower than one grid step.
+template <const ieee_format& f>
+inline bool locate_in_bounds(const approximation& a, grid_location& loc, uint64_t& j_top) {
+    const int e2 = bit_length(a.low) - 1 + a.e;
+    loc.e_ulp = (e2 > f.min_exponent ? e2 : f.min_exponent) - (f.precision - 1);
+    const int b = loc.e_ulp - 1 - a.e;  // at least 70: the grid is far coarser than the bounds
+    const uint64_t j_low = b >= 128 ? 0 : shift_right_low(a.low, b);
+    u128 last = a.high;  // largest integer below the exclusive upper bound
+    if (last.lo-- == 0) last.hi -= 1;
+    const uint64_t j_high = b >= 128 ? 0 : shift_right_low(last, b);
+    loc.exact = false;
+    loc.j = j_low;
+    j_top = a.high_overflow ? j_low + 1 : j_high;
+    return !a.high_overflow && j_low == j_high;
+}
 
-binary_result decimal_to_binary(const decimal_number& n, const ieee_format& f,
-                                magnitude_rounding rounding) {
+}  // namespace float_in_detail
+
+template <const ieee_format& f>
+inline binary_result decimal_to_binary(const decimal_number& n, magnitude_rounding rounding) {
+    using namespace float_in_detail;
     grid_location loc{};
     if (!n.truncated && n.q >= -27 && n.q <= 27) {
         // Exact when w x 5^q is an integer: always for q >= 0, for q < 0 when 5^-q divides w.
@@ -192,29 +221,20 @@ binary_result decimal_to_binary(const decimal_number& n, const ieee_format& f,
             h = {0, quotient};
         }
         if (exact) {
-            if (locate_exact(h, static_cast<int>(n.q), f, loc) == outcome::overflow)
-                return overflowed(f);
-            return finish(loc, f, rounding);
+            if (locate_exact<f>(h, static_cast<int>(n.q), loc) == outcome::overflow)
+                return overflowed<f>();
+            return finish<f>(loc, rounding);
         }
     }
 
-    const approximation a = approximate(n);
-    const int e2 = bit_length(a.low) - 1 + a.e;
-    if (e2 > f.max_exponent) return overflowed(f);
-    loc.e_ulp = (e2 > f.min_exponent ? e2 : f.min_exponent) - (f.precision - 1);
-    const int b = loc.e_ulp - 1 - a.e;  // at least 70: the grid is far coarser than the bounds
-    const uint64_t j_low = b >= 128 ? 0 : shift_right_low(a.low, b);
-    u128 last = a.high;  // largest integer below the exclusive upper bound
-    if (last.lo-- == 0) last.hi -= 1;
-    const uint64_t j_high = b >= 128 ? 0 : shift_right_low(last, b);
-    loc.exact = false;
-    if (!a.high_overflow && j_low == j_high) {
-        loc.j = j_low;
-        return finish(loc, f, rounding);
-    }
-    // A grid point lies inside the bounds (or the bounds left 128 bits): decide exactly. The
-    // bounds are narrower than one grid step, so one comparison places V.
-    const uint64_t j_top = a.high_overflow ? j_low + 1 : j_high;
+    // V is at least the lower bound, so an exponent beyond the range there is an overflow.
+    approximation a = approximate(n, false);
+    if (bit_length(a.low) - 1 + a.e > f.max_exponent) return overflowed<f>();
+    uint64_t j_top = 0;
+    if (locate_in_bounds<f>(a, loc, j_top)) return finish<f>(loc, rounding);
+    a = approximate(n, true);
+    if (locate_in_bounds<f>(a, loc, j_top)) return finish<f>(loc, rounding);
+    // A grid point lies inside the bounds: one exact comparison places V.
     const int c = compare_decimal_with_binary(n, j_top, loc.e_ulp - 1);
     if (c >= 0) {
         loc.j = j_top;
@@ -222,7 +242,7 @@ binary_result decimal_to_binary(const decimal_number& n, const ieee_format& f,
     } else {
         loc.j = j_top - 1;
     }
-    return finish(loc, f, rounding);
+    return finish<f>(loc, rounding);
 }
 
 }  // namespace vornmd::cvt
