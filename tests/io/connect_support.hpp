@@ -27,9 +27,14 @@ inline int close_plain(int32_t unit) {
     k.end();
     return close_stmt(unit, k);
 }
+// FILE= by address and length: the text must outlive the statement.
+inline Items& file_key(Keys& k, const char* name) {
+    return k.key(open_key::file).chars(name, static_cast<int32_t>(std::strlen(name)));
+}
 inline Items& file_key(Keys& k, const std::string& name) {
     return k.key(open_key::file).chars(name.c_str(), static_cast<int32_t>(name.size()));
 }
+Items& file_key(Keys& k, std::string&& name) = delete;
 inline Items& word_key(Keys& k, int code, const char* word) {
     return k.key(static_cast<int8_t>(code)).chars(word, static_cast<int32_t>(std::strlen(word)));
 }
