@@ -34,8 +34,9 @@ extern char** environ;
 //   NUL                 /dev/null
 //   COM1..COM4, AUX,    /dev/ttyS0../dev/ttyS3 (AUX, LINE and COM1 all are the first line)
 //   LINE
-//   PRN, LPT1..LPT4     a spool file: output goes to a hidden temporary file that the
-//                       close hands to the print command (lpr, see run_program)
+//   PRN, LPT1..LPT4     no printer device exists: the name is opened as a file of that
+//                       name in the current directory (a CLOSE with PRINT hands a file
+//                       to the print command, lpr)
 //
 // The connection layer decides which name is a device; open_file() translates the names
 // that reach it (NUL, COMn, AUX, LINE) so the rest of the library can keep the system's
