@@ -2,6 +2,8 @@
 // discipline and one-time initialization.
 #include "zizidi/core/for_reentrancy.hpp"
 
+#include "vornmd/vornmd.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -99,8 +101,8 @@ void global_lock_release(volatile int32_t* lock_word) { plat::atomic_exchange(lo
 void run_once(once_control* control, void (*initializer)()) {
     if (__atomic_load_n(&control->done, __ATOMIC_ACQUIRE) != 0) return;
     if (global_lock_acquire(&control->lock) != 0) {
-        // The real exit path is the exit handler; ending here keeps the condition's code.
-        plat::exit_process(cond::contention);
+        int32_t status = static_cast<int32_t>(cond::contention);
+        for_exit(&status);
     }
     if (__atomic_load_n(&control->done, __ATOMIC_RELAXED) == 0) {
         int32_t mode = reentrancy_mode();

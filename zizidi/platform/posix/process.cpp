@@ -224,7 +224,11 @@ uint32_t get_error_mode() { return process_error_mode.load(); }
 [[noreturn]] void exit_process(uint32_t code) {
     std::fflush(nullptr);
     // A POSIX exit status keeps only the low 8 bits of the code (0xC0000098 ends as 0x98).
-    std::exit(static_cast<int>(code & 0xFFu));
+    // A non-zero code whose low byte is zero (a severe error 256 is 0xC0000100) would read
+    // as success; such codes end with 255 instead.
+    uint32_t status = code & 0xFFu;
+    if (code != 0 && status == 0) status = 0xFFu;
+    std::exit(static_cast<int>(status));
 }
 
 [[noreturn]] void abort_process() { std::abort(); }
