@@ -85,6 +85,9 @@ TEST(FloatInput, FieldFormsAndFlags) {
         {"1.0D3", 0, 0, CVT_FIN_NO_D_Q_EXPONENT, 0.0, 1},
         {"1.0+3", 0, 0, CVT_FIN_NO_SIGN_EXPONENT, 0.0, 1},
         {"1.0E+-3", 0, 0, 0, 0.0, 1},
+        {"1.0E -3", 0, 0, BN, 0.001, 0},  // blanks ignored between letter and sign
+        {"1.0E -3", 0, 0, 0, 0.0, 1},     // under BZ the blank is an exponent digit
+        {"1.0E 3", 0, 0, 0, 1000.0, 0},
         // a letter last in the field, or an exponent without digits, is no exponent
         {"1.5E", 2, 0, 0, 0.015, 0},
         {"1.5E ", 2, 0, BN, 0.015, 0},
@@ -406,6 +409,55 @@ void random_text_property(int count, uint64_t seed) {
 
 TEST(FloatInputProperty, RandomTextsDouble) { random_text_property<true>(3000, 77); }
 TEST(FloatInputProperty, RandomTextsSingle) { random_text_property<false>(3000, 78); }
+
+// Characters that the flags say to pass over never change the value: printed values with
+// blanks (BN), underscores, tabs or commas put between their characters, and with zeros as
+// trailing blanks (BZ), read the same as the plain text. This sets the character-by-character
+// scan against the fast scan of plain fields.
+TEST(FloatInputProperty, IgnoredCharactersKeepTheValue) {
+    struct filler {
+        char c;
+        int flags;
+    };
+    const filler fillers[] = {{' ', BN},
+                              {'_', CVT_FIN_IGNORE_UNDERSCORES},
+                              {'\t', CVT_FIN_IGNORE_TABS},
+                              {',', CVT_FIN_IGNORE_COMMAS},
+                              {'.', CVT_FIN_IGNORE_PERIODS | CVT_FIN_DECIMAL_COMMA}};
+    std::mt19937_64 rng(4242);
+    int failures = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const uint64_t bits = random_finite_bits<true>(rng);
+        double v;
+        std::memcpy(&v, &bits, 8);
+        char buf[64];
+        const int precision = static_cast<int>(rng() % 25);
+        std::string plain(buf, std::to_chars(buf, buf + 64, v, std::chars_format::scientific,
+                                             precision).ptr);
+        if (rng() % 2) plain.insert(0, "-");
+        const read_result expected = read_t(plain, 0, 0, 0);
+        const filler& fl = fillers[rng() % 5];
+        std::string text = plain;
+        if (fl.flags & CVT_FIN_DECIMAL_COMMA)
+            for (char& c : text)
+                if (c == '.') c = ',';
+        for (int k = 0, n = 1 + static_cast<int>(rng() % 4); k < n; ++k)
+            text.insert(1 + rng() % text.size(), 1, fl.c);
+        read_result r = read_t(text, 0, 0, fl.flags);
+        if ((r.bits != expected.bits || r.status != expected.status) && ++failures <= 10)
+            ADD_FAILURE() << "\"" << text << "\" against \"" << plain << "\"";
+        // BZ: blanks after the fraction's last digit are zeros there
+        std::string fixed(buf, std::to_chars(buf, buf + 64, v, std::chars_format::fixed,
+                                             precision % 8 + 1).ptr);
+        if (fixed.size() < 40) {
+            read_result plain_fixed = read_t(fixed);
+            read_result blank_zeros = read_t(fixed + std::string(1 + rng() % 30, ' '));
+            if (plain_fixed.bits != blank_zeros.bits && ++failures <= 10)
+                ADD_FAILURE() << "trailing zeros as blanks after \"" << fixed << "\"";
+        }
+    }
+    EXPECT_EQ(0, failures);
+}
 
 // Around every power of ten and two of the range, where the binade and the tables change.
 TEST(FloatInputProperty, PowersOfTenAndTwo) {

@@ -127,9 +127,17 @@ const char* scan_general(const char* p, const char* end, uint32_t flags, scanned
         if (letter || sign_start) {
             bool exponent_negative = c == '-';
             ++p;
-            if (letter && p < end && (*p == '+' || *p == '-')) {
-                exponent_negative = *p == '-';
-                ++p;
+            if (letter) {
+                // passed-over characters may stand between the letter and the sign
+                const char* s = p;
+                while (s < end && ((*s == ' ' && blanks_ignored) ||
+                                   (static_cast<unsigned char>(*s) != decimal_char &&
+                                    is_ignored(static_cast<unsigned char>(*s), flags))))
+                    ++s;
+                if (s < end && (*s == '+' || *s == '-')) {
+                    exponent_negative = *s == '-';
+                    p = s + 1;
+                }
             }
             int exponent_significant = 0;
             bool exponent_digit = false;
