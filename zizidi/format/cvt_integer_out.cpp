@@ -2,6 +2,7 @@
 #include <vornmd/vornmd.h>
 
 #include <cstring>
+#include <limits>
 
 #include "zizidi/format/cvt_integer_text.hpp"
 
@@ -20,7 +21,9 @@ inline int32_t lay_out_field(char* out, int32_t width, int32_t digit_count, int3
     if (needed > width) return fill_asterisks(out, width);
     char* const end = out + width;
     const int32_t blanks = width - static_cast<int32_t>(needed);
-    fill_bytes(out, blanks, ' ');
+    // Blanking the whole field depends only on the width, which a format repeats from item
+    // to item, so its branches predict well; the sign and digits then overwrite their part.
+    fill_bytes(out, width, ' ');
     if (sign) out[blanks] = sign;
     if (shown > digit_count) std::memset(end - shown, '0', static_cast<size_t>(shown - digit_count));
     if (digit_count > 0) write_digits(end);
@@ -39,6 +42,21 @@ int32_t decimal_to_text(Unsigned magnitude, bool negative, int32_t width, int32_
         return CVT_OK;
     }
     const char sign = negative ? '-' : ((flags & CVT_INT_PLUS_SIGN) ? '+' : 0);
+    // A field wider than the longest number (the usual list-directed and I fields) always
+    // holds the digits and sign: no need to count them before writing.
+    constexpr int32_t longest = std::numeric_limits<Unsigned>::digits10 + 1;
+    if (width > longest && min_digits < width) {
+        char* const end = out + width;
+        fill_bytes(out, width, ' ');
+        char* first = write_decimal_backward(end, magnitude);
+        if (end - first < min_digits) {
+            char* const zeros = end - min_digits;
+            fill_bytes(zeros, static_cast<int32_t>(first - zeros), '0');
+            first = zeros;
+        }
+        if (sign) first[-1] = sign;
+        return CVT_OK;
+    }
     const int32_t digit_count = magnitude == 0 ? 0 : decimal_digit_count(magnitude);
     return lay_out_field(out, width, digit_count, min_digits, sign,
                          [magnitude](char* end) { write_decimal_backward(end, magnitude); });

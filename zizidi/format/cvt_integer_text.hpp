@@ -117,12 +117,17 @@ inline char* write_decimal_backward(char* end, uint64_t v) {
 // Fills n bytes with c; short runs (the usual field) take a few overlapping word stores
 // instead of a library call.
 inline void fill_bytes(char* out, int32_t n, char c) {
-    if (n > 16) {
+    if (n > 32) {
         std::memset(out, c, static_cast<size_t>(n));
         return;
     }
     const uint64_t word = 0x0101010101010101ull * static_cast<unsigned char>(c);
-    if (n >= 8) {
+    if (n >= 16) {
+        std::memcpy(out, &word, 8);
+        std::memcpy(out + 8, &word, 8);
+        std::memcpy(out + n - 16, &word, 8);
+        std::memcpy(out + n - 8, &word, 8);
+    } else if (n >= 8) {
         std::memcpy(out, &word, 8);
         std::memcpy(out + n - 8, &word, 8);
     } else if (n >= 4) {
