@@ -110,6 +110,16 @@ FOR_EXPORT int32_t cvt_text_to_ieee_t(const char* text, int32_t length, int32_t 
    failure *fmt_code is null. */
 FOR_EXPORT for_status for_fmt_compile(const for_text_descriptor* text, uint8_t** fmt_code);
 
+/* ---- List-directed output ---- */
+/* WRITE (u,*) / PRINT *: one extra flags argument follows the address list when bit 31 of
+   the flags word is set. The internal-file forms take the internal file as the first item. */
+FOR_EXPORT int for_write_seq_lis(for_word* frame, int32_t unit, uint32_t flags,
+                                 const uint8_t* desc, const for_word* addr, ...);
+FOR_EXPORT int for_write_seq_lis_xmit(for_word* frame, const uint8_t* desc, const for_word* addr);
+FOR_EXPORT int for_write_int_lis(for_word* frame, uint32_t flags, const uint8_t* desc,
+                                 const for_word* addr, ...);
+FOR_EXPORT int for_write_int_lis_xmit(for_word* frame, const uint8_t* desc, const for_word* addr);
+
 #ifdef __cplusplus
 }
 #endif
