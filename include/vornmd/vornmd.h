@@ -120,6 +120,45 @@ FOR_EXPORT int for_write_int_lis(for_word* frame, uint32_t flags, const uint8_t*
                                  const for_word* addr, ...);
 FOR_EXPORT int for_write_int_lis_xmit(for_word* frame, const uint8_t* desc, const for_word* addr);
 
+/* ---- Formatted statements ---- */
+/* READ and WRITE under a FORMAT on external sequential units, direct-access units (32- and
+   64-bit record numbers), internal files, and REWRITE. `format` is a compiled fmt_code, or
+   a for_text_descriptor of format text when flags bit 3 is set. The extra flags argument
+   follows the format when flags bit 31 is set. The internal-file forms take the internal file
+   as the first item: a CHARACTER scalar or array, or for ENCODE and DECODE an item of any
+   other type whose length is the statement's character count. */
+FOR_EXPORT int for_write_seq_fmt(for_word* frame, int32_t unit, uint32_t flags,
+                                 const uint8_t* desc, const for_word* addr, const void* format,
+                                 ...);
+FOR_EXPORT int for_read_seq_fmt(for_word* frame, int32_t unit, uint32_t flags,
+                                const uint8_t* desc, const for_word* addr, const void* format,
+                                ...);
+FOR_EXPORT int for_write_dir_fmt_i8(for_word* frame, int32_t unit, uint32_t flags,
+                                    const uint8_t* desc, const for_word* addr, int64_t record,
+                                    const void* format, ...);
+FOR_EXPORT int for_read_dir_fmt_i8(for_word* frame, int32_t unit, uint32_t flags,
+                                   const uint8_t* desc, const for_word* addr, int64_t record,
+                                   const void* format, ...);
+FOR_EXPORT int for_write_dir_fmt(for_word* frame, int32_t unit, uint32_t flags,
+                                 const uint8_t* desc, const for_word* addr, int32_t record,
+                                 const void* format, ...);
+FOR_EXPORT int for_read_dir_fmt(for_word* frame, int32_t unit, uint32_t flags,
+                                const uint8_t* desc, const for_word* addr, int32_t record,
+                                const void* format, ...);
+FOR_EXPORT int for_write_int_fmt(for_word* frame, uint32_t flags, const uint8_t* desc,
+                                 const for_word* addr, const void* format, ...);
+FOR_EXPORT int for_read_int_fmt(for_word* frame, uint32_t flags, const uint8_t* desc,
+                                const for_word* addr, const void* format, ...);
+FOR_EXPORT int for_rewrite_fmt(for_word* frame, int32_t unit, uint32_t flags,
+                               const uint8_t* desc, const for_word* addr, const void* format);
+FOR_EXPORT int for_write_seq_fmt_xmit(for_word* frame, const uint8_t* desc, const for_word* addr);
+FOR_EXPORT int for_read_seq_fmt_xmit(for_word* frame, const uint8_t* desc, const for_word* addr);
+FOR_EXPORT int for_write_dir_fmt_xmit(for_word* frame, const uint8_t* desc, const for_word* addr);
+FOR_EXPORT int for_read_dir_fmt_xmit(for_word* frame, const uint8_t* desc, const for_word* addr);
+FOR_EXPORT int for_write_int_fmt_xmit(for_word* frame, const uint8_t* desc, const for_word* addr);
+FOR_EXPORT int for_read_int_fmt_xmit(for_word* frame, const uint8_t* desc, const for_word* addr);
+FOR_EXPORT int for_rewrite_fmt_xmit(for_word* frame, const uint8_t* desc, const for_word* addr);
+
 #ifdef __cplusplus
 }
 #endif
