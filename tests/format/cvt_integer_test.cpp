@@ -123,7 +123,7 @@ TEST(CvtIntegerOut, ArgumentChecks) {
 // minimum digit count, and a zero with precision 0 has no digits.
 std::string expected_decimal(int64_t v, int32_t width, int32_t min_digits, bool plus) {
     if (v == 0 && min_digits == 0) return std::string(static_cast<size_t>(width), ' ');
-    char text[128];
+    char text[160];
     std::snprintf(text, sizeof text, plus ? "%+.*lld" : "%.*lld", min_digits,
                   static_cast<long long>(v));
     const std::string s = text;
@@ -139,8 +139,9 @@ TEST(CvtIntegerOut, RandomDecimalAgainstLibraryFormatting) {
         int64_t v = static_cast<int64_t>(rng() >> (64 - bits));
         if (rng() & 1) v = -v;
         if (i % 97 == 0) v = (i & 2) ? INT64_MIN : 0;
-        const int32_t width = static_cast<int32_t>(rng() % 26) + 1;
-        const int32_t min_digits = static_cast<int32_t>(rng() % 24);
+        // Mostly list-directed and I-sized fields, now and then a field thousands wide.
+        const int32_t width = static_cast<int32_t>(i % 50 == 0 ? rng() % 3000 : rng() % 40) + 1;
+        const int32_t min_digits = static_cast<int32_t>(i % 7 == 0 ? rng() % 100 : rng() % 24);
         const bool plus = rng() & 1;
         const auto out = run_out(width, [&](char* f) {
             return cvt_integer64_to_text(v, width, min_digits, plus ? 16 : 0, f);
