@@ -65,6 +65,8 @@ inline constexpr uint32_t position_asis = 1u << 19;
 inline constexpr uint32_t quiet_conversion = 1u << 20;
 inline constexpr uint32_t no_blank_before_char = 1u << 21;
 inline constexpr uint32_t readonly_given = 1u << 22;
+inline constexpr uint32_t direct_target_allowed = 1u << 24;  // the READ may use direct_target
+inline constexpr uint32_t read_into_target = 1u << 25;       // the record went to direct_target
 inline constexpr uint32_t compat = 1u << 27;
 inline constexpr uint32_t compat_errors = 1u << 28;
 inline constexpr uint32_t compat_layout = 1u << 29;
@@ -173,8 +175,17 @@ struct lub {
     uint8_t* readahead_end;   // one past the last byte read ahead
     uint8_t* readahead_next;  // first byte read ahead but not yet delivered as a record
     uint32_t readahead_count; // bytes from readahead_next on
+    // A program variable that a FIXED unformatted record may be read into directly.
+    uint8_t* direct_target;
+    uint32_t direct_target_length;
+    uint32_t record_state;    // record_state bits
     // Fields of the transfer and positioning layers follow here as they are added.
 };
+
+// Bits of lub::record_state.
+namespace record_state_flag {
+inline constexpr uint32_t continued = 1u << 25;  // a further subrecord follows this one
+}
 
 // Device classes of a unit.
 namespace device_class {
