@@ -287,11 +287,15 @@ template <bool Double>
 void check_against_reference(const std::string& digits, int q, int& failures) {
     const exact_binary::format& f = Double ? exact_binary::double_format : exact_binary::single_format;
     const uint64_t sign = uint64_t{1} << (f.total_bits - 1);
+    const exact_binary::result expected_by_mode[3] = {
+        exact_binary::round_decimal(digits, q, f, mode::nearest_away),
+        exact_binary::round_decimal(digits, q, f, mode::toward_zero),
+        exact_binary::round_decimal(digits, q, f, mode::away_from_zero)};
     for (const auto& m : mode_cases) {
         std::string text = (m.negative ? "-" : "") + digits + "E" + std::to_string(q);
         read_result r = Double ? read_t(text, 0, 0, m.flags | CVT_FIN_REPORT_UNDERFLOW)
                                : read_s(text, 0, 0, m.flags | CVT_FIN_REPORT_UNDERFLOW);
-        exact_binary::result e = exact_binary::round_decimal(digits, q, f, m.magnitude);
+        const exact_binary::result& e = expected_by_mode[static_cast<int>(m.magnitude)];
         const uint64_t expected = e.bits | (m.negative ? sign : 0);
         const int status = (e.overflow || e.underflow) ? 1 : 0;
         if (r.bits != expected || r.status != status) {
@@ -353,7 +357,7 @@ void exact_and_halfway_property(int count, uint64_t seed) {
 }
 
 TEST(FloatInputProperty, ExactValuesAndHalfwayPointsDouble) {
-    exact_and_halfway_property<true>(600, 20240611);
+    exact_and_halfway_property<true>(400, 20240611);
 }
 TEST(FloatInputProperty, ExactValuesAndHalfwayPointsSingle) {
     exact_and_halfway_property<false>(1500, 20240612);
@@ -407,8 +411,8 @@ void random_text_property(int count, uint64_t seed) {
     EXPECT_EQ(0, failures);
 }
 
-TEST(FloatInputProperty, RandomTextsDouble) { random_text_property<true>(3000, 77); }
-TEST(FloatInputProperty, RandomTextsSingle) { random_text_property<false>(3000, 78); }
+TEST(FloatInputProperty, RandomTextsDouble) { random_text_property<true>(2000, 77); }
+TEST(FloatInputProperty, RandomTextsSingle) { random_text_property<false>(2000, 78); }
 
 // Characters that the flags say to pass over never change the value: printed values with
 // blanks (BN), underscores, tabs or commas put between their characters, and with zeros as

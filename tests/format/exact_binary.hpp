@@ -81,15 +81,28 @@ inline void sub(big& a, const big& b) {  // a -= b, a >= b
     a.trim();
 }
 
-inline big pow_small(uint32_t base, int n) {
+inline big pow_small(uint32_t base, int n) {  // base^n, base <= 10
+    uint32_t step = 1;
+    int per_step = 0;
+    while (per_step < 9) {  // base^9 <= 10^9 fits a limb
+        step *= base;
+        ++per_step;
+    }
     big r = big::of(1);
-    for (int i = 0; i < n; ++i) r.mul_add(base, 0);
+    for (; n >= per_step; n -= per_step) r.mul_add(step, 0);
+    for (; n > 0; --n) r.mul_add(base, 0);
     return r;
 }
 
 inline big from_digits(const std::string& digits) {
     big r;
-    for (char c : digits) r.mul_add(10, static_cast<uint32_t>(c - '0'));
+    size_t i = 0;
+    for (; i + 9 <= digits.size(); i += 9) {
+        uint32_t chunk = 0;
+        for (size_t k = i; k < i + 9; ++k) chunk = chunk * 10 + static_cast<uint32_t>(digits[k] - '0');
+        r.mul_add(1000000000, chunk);
+    }
+    for (; i < digits.size(); ++i) r.mul_add(10, static_cast<uint32_t>(digits[i] - '0'));
     return r;
 }
 
@@ -160,10 +173,24 @@ inline result round_decimal(const std::string& digits, int q, const format& f, m
     if (leading < f.min_decimal) return {0, false, true};
     big num = from_digits(digits.substr(first));
     big den = big::of(1);
-    if (q >= 0)
-        for (int i = 0; i < q; ++i) num.mul_add(10, 0);
-    else
+    if (q >= 0) {
+        big scale = pow_small(10, q);
+        big product;  // num * scale
+        product.limbs.assign(num.limbs.size() + scale.limbs.size(), 0);
+        for (size_t i = 0; i < num.limbs.size(); ++i) {
+            uint64_t carry = 0;
+            for (size_t k = 0; k < scale.limbs.size(); ++k) {
+                uint64_t t = uint64_t{num.limbs[i]} * scale.limbs[k] + product.limbs[i + k] + carry;
+                product.limbs[i + k] = static_cast<uint32_t>(t);
+                carry = t >> 32;
+            }
+            product.limbs[i + scale.limbs.size()] = static_cast<uint32_t>(carry);
+        }
+        product.trim();
+        num = product;
+    } else {
         den = pow_small(10, -q);
+    }
     // e2 = floor(log2(num / den))
     int e2 = num.bits() - den.bits();
     auto at_least_pow2 = [&](int e) {  // num / den >= 2^e
@@ -216,7 +243,20 @@ inline std::string exact_digits(uint64_t bits, const format& f, bool half_above,
         v.shl(e);
         q = 0;
     } else {
-        for (int i = 0; i < -e; ++i) v.mul_add(5, 0);
+        big five = pow_small(5, -e);
+        big product;
+        product.limbs.assign(five.limbs.size() + 2, 0);
+        for (size_t k = 0; k < five.limbs.size(); ++k) {  // five * m, m below 2^55
+            uint64_t carry = 0;
+            for (size_t i = 0; i < v.limbs.size(); ++i) {
+                uint64_t t = uint64_t{five.limbs[k]} * v.limbs[i] + product.limbs[i + k] + carry;
+                product.limbs[i + k] = static_cast<uint32_t>(t);
+                carry = t >> 32;
+            }
+            product.limbs[k + v.limbs.size()] += static_cast<uint32_t>(carry);
+        }
+        product.trim();
+        v = product;
         q = e;
     }
     return to_digits(v);
