@@ -9,12 +9,25 @@
 
 namespace vornmd {
 
+// Conditions the edit conversion returns besides cond::output_conversion (63, error
+// severity) and cond::invalid_argument (48).
+namespace edit_status {
+inline constexpr for_status type_mismatch = 0xC000003D;     // 61 format/variable-type mismatch
+inline constexpr for_status input_conversion = 0xC0000040;  // 64 input conversion error
+}
+
 // Writes exactly block->fmt.w characters at `destination` for the value at item.address
 // (item.type, item.element_length). The descriptor is block->fmt (opcode, w, d, e, scale,
 // modes); block->edit_options carries the callers' marks. Returns 0, 61, 63 (error
 // severity), 64 or 48.
+// The minus sign of a negative zero is kept, and G writes a zero in F form (unless the
+// conversion is marked list-directed), when either the edit_option mark or the owning
+// unit's flag (device_flag::keep_negative_zero, option_flag::newer_rules) says so.
+// Q writes nothing and returns 0.
 for_status edit_output(stmt_block* block, const desc_item& item, uint8_t* destination);
 // Reads exactly block->fmt.w characters at `field` into the item. Returns 0, 61, 64 or 48.
+// On error 64 a 1 or 2-byte item holds 0; other items hold what the conversion stored.
+// Q stores nothing and returns 0 (the formatted statement counts the characters left).
 for_status edit_input(stmt_block* block, const uint8_t* field, const desc_item& item);
 
 }  // namespace vornmd
