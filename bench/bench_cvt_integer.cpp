@@ -1,4 +1,6 @@
 // Speed of integer text conversion side by side with std::to_chars and std::from_chars.
+// On a shared machine compare with --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true
+// and take each benchmark's fastest repetition.
 #include <benchmark/benchmark.h>
 
 #include <vornmd/vornmd.h>
