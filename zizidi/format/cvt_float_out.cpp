@@ -47,42 +47,57 @@ int32_t fill_asterisks(const field_out& f, int32_t status) {
     return status;
 }
 
-// Copies and fills in whole 8-byte words; both ends must have 7 bytes to spare.
-void copy_words(char* dst, const char* src, i64 n) {
-    for (i64 i = 0; i < n; i += 8) std::memcpy(dst + i, src + i, 8);
-}
-void fill_words(char* dst, char c, i64 n) {
-    const uint64_t word = 0x0101010101010101ull * static_cast<unsigned char>(c);
-    for (i64 i = 0; i < n; i += 8) std::memcpy(dst + i, &word, 8);
+// Copies or fills n bytes with a few overlapping word moves that stay inside the n bytes;
+// long runs go to the library.
+void copy_bytes(char* dst, const char* src, i64 n) {
+    if (n > 64) {
+        std::memcpy(dst, src, static_cast<size_t>(n));
+    } else if (n >= 16) {
+        for (i64 i = 0; i + 16 < n; i += 16) std::memcpy(dst + i, src + i, 16);
+        std::memcpy(dst + n - 16, src + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(dst, src, 8);
+        std::memcpy(dst + n - 8, src + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(dst, src, 4);
+        std::memcpy(dst + n - 4, src + n - 4, 4);
+    } else {
+        for (i64 i = 0; i < n; ++i) dst[i] = src[i];
+    }
 }
 
-// The field under construction: a small field is built in a local buffer with room to
-// spare, so that digits move in whole words, and copied out at the end; a wide field is
-// written in place.
+constexpr char blank_run[64] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                 ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                 ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                 ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                 ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+constexpr char zero_run[64] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0',
+                               '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0',
+                               '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0',
+                               '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0',
+                               '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
+
+// Fills n bytes with blanks or zeros (c is ' ' or '0').
+void fill_bytes(char* dst, char c, i64 n) {
+    if (n <= 0) return;
+    if (n > 64) {
+        std::memset(dst, c, static_cast<size_t>(n));
+        return;
+    }
+    copy_bytes(dst, c == ' ' ? blank_run : zero_run, n);
+}
+
+// The field under construction, written in place: blanks around the text, then the
+// text's pieces from left to right.
 class field_text {
 public:
-    static constexpr i64 local_size = 128;
-
     // Blanks the field around a text of `size` bytes and returns where the text begins.
     char* begin(const field_out& f, i64 size) {
-        out_ = f.out;
-        width_ = f.width;
         i64 start = f.compact ? 0 : f.columns - size;
         *f.length = static_cast<int32_t>(f.compact ? size : f.width);
-        text_end_ = start + size;
-        if (in_local()) {
-            fill_words(local_, ' ', width_);
-            return local_ + start;
-        }
-        std::memset(f.out, ' ', static_cast<size_t>(start));
-        std::memset(f.out + start + size, ' ', static_cast<size_t>(f.width - start - size));
+        fill_bytes(f.out, ' ', start);
+        fill_bytes(f.out + start + size, ' ', f.width - start - size);
         return f.out + start;
-    }
-    void end() {
-        if (!in_local()) return;
-        // Whole words may have run past the text: blank what follows it again.
-        if (text_end_ < width_) fill_words(local_ + text_end_, ' ', width_ - text_end_);
-        std::memcpy(out_, local_, static_cast<size_t>(width_));
     }
 
     // Writes the digits of 1-based index first .. first + n - 1; indices outside the
@@ -92,40 +107,22 @@ public:
         i64 end = first + n;
         if (first < 1) {
             i64 zeros = (end < 1 ? end : 1) - first;
-            dst = zeros_(dst, zeros);
+            dst = this->zeros(dst, zeros);
             first += zeros;
         }
         i64 digits_end = end < dg.count + 1 ? end : dg.count + 1;
         if (first < digits_end) {
-            i64 size = digits_end - first;
-            if (in_local()) {
-                copy_words(dst, dg.digits() + (first - 1), size);
-            } else {
-                std::memcpy(dst, dg.digits() + (first - 1), static_cast<size_t>(size));
-            }
-            dst += size;
+            copy_bytes(dst, dg.digits() + (first - 1), digits_end - first);
+            dst += digits_end - first;
             first = digits_end;
         }
-        return zeros_(dst, end - first);
+        return zeros(dst, end - first);
     }
-    char* zeros(char* dst, i64 n) { return zeros_(dst, n); }
-
-private:
-    bool in_local() const { return width_ <= local_size; }
-    char* zeros_(char* dst, i64 n) {
+    char* zeros(char* dst, i64 n) {
         if (n <= 0) return dst;
-        if (in_local()) {
-            fill_words(dst, '0', n);
-        } else {
-            std::memset(dst, '0', static_cast<size_t>(n));
-        }
+        fill_bytes(dst, '0', n);
         return dst + n;
     }
-
-    char local_[local_size + 16];
-    char* out_ = nullptr;
-    i64 width_ = 0;
-    i64 text_end_ = 0;
 };
 
 // The sign column: "-" for a negative value unless it shows as zero and the minus of a
@@ -149,12 +146,13 @@ int32_t write_f(const field_out& f, const decimal_digits& dg, bool zero, i64 p, 
     if (needed > f.columns || (limit > 0 && p > limit)) return fill_asterisks(f, CVT_FIELD_OVERFLOW);
     field_text text;
     char* t = text.begin(f, needed);
-    if (sign != 0) *t++ = sign;
-    if (leading_zero) *t++ = '0';
+    *t = sign;
+    t += sign != 0;
+    *t = '0';
+    t += leading_zero;
     if (p > 0) t = text.digits(t, dg, 1, p);
     *t++ = '.';
     text.digits(t, dg, p + 1, d);
-    text.end();
     return CVT_OK;
 }
 
@@ -172,8 +170,9 @@ int32_t f_form(const field_out& f, const binary_value& v, i64 d, i64 k,
         if (d + 1 + (least_p > 0 ? least_p : 0) > f.columns || (limit > 0 && least_p > limit)) {
             return fill_asterisks(f, CVT_FIELD_OVERFLOW);
         }
-        zero = generate_fraction_digits(v.magnitude, v.negative, clamp_count(d + k),
-                                        rounding_of(field.flags), dg) == CVT_ZERO;
+        zero = generate_fraction_digits(v.magnitude, v.negative, static_cast<int>(least_p - k),
+                                        clamp_count(d + k), rounding_of(field.flags),
+                                        dg) == CVT_ZERO;
         p = dg.exponent + k;
     } else {
         dg.first = 0;
@@ -183,6 +182,7 @@ int32_t f_form(const field_out& f, const binary_value& v, i64 d, i64 k,
 }
 
 int digit_count(uint64_t n) {
+    if (n < 10000) return 1 + (n >= 10) + (n >= 100) + (n >= 1000);
     int c = 1;
     while (n >= 10) {
         n /= 10;
@@ -254,19 +254,33 @@ int32_t e_form(const field_out& f, const binary_value& v, i64 k, bool engineerin
     if (needed > f.columns) return fill_asterisks(f, CVT_FIELD_OVERFLOW);
     field_text text;
     char* t = text.begin(f, needed);
-    if (sign != 0) *t++ = sign;
-    if (leading_zero) *t++ = '0';
+    // Optional characters are stored and then kept or not by advancing, without branches
+    // that a mix of values would mispredict.
+    *t = sign;
+    t += sign != 0;
+    *t = '0';
+    t += leading_zero;
     t = text.digits(t, dg, 1, integer_digits);
     *t++ = '.';
     t = text.zeros(t, fraction_zeros);
     t = text.digits(t, dg, integer_digits + 1, fraction_digits);
-    if (letter) *t++ = (field.flags & CVT_FLOAT_D_LETTER) != 0 ? 'D' : 'E';
-    *t++ = exponent < 0 ? '-' : '+';
-    for (i64 i = exponent_width - 1; i >= 0; --i) {
-        t[i] = static_cast<char>('0' + exponent_magnitude % 10);
-        exponent_magnitude /= 10;
+    char* exponent_digits = t + letter + 1;
+    if (exponent_width >= 2 && exponent_width <= 4 && exponent_magnitude < 10000) {
+        // Four digits stored as one word that ends with the field's text; the up to two
+        // bytes it puts before the exponent digits are the letter and sign, written next.
+        uint32_t x = static_cast<uint32_t>(exponent_magnitude);
+        uint32_t word = (0x30u + x / 1000) | (0x30u + x / 100 % 10) << 8 |
+                        (0x30u + x / 10 % 10) << 16 | (0x30u + x % 10) << 24;
+        std::memcpy(exponent_digits + exponent_width - 4, &word, 4);
+    } else {
+        for (i64 i = exponent_width - 1; i >= 0; --i) {
+            exponent_digits[i] = static_cast<char>('0' + exponent_magnitude % 10);
+            exponent_magnitude /= 10;
+        }
     }
-    text.end();
+    *t = (field.flags & CVT_FLOAT_D_LETTER) != 0 ? 'D' : 'E';
+    t += letter;
+    *t = exponent < 0 ? '-' : '+';
     return CVT_OK;
 }
 

@@ -78,8 +78,10 @@ char* nearest_digits(double magnitude, int count, char* buffer, size_t size, int
     }
     ++p;  // 'e'
     bool negative_exponent = *p++ == '-';
-    int exponent = 0;
-    for (; p < r.ptr; ++p) exponent = exponent * 10 + (*p - '0');
+    // Two or three exponent digits, read without a loop (the buffer has room for p[2]).
+    int exponent = (p[0] - '0') * 10 + (p[1] - '0');
+    int three = exponent * 10 + (p[2] - '0');
+    exponent = r.ptr - p == 3 ? three : exponent;
     q = (negative_exponent ? -exponent : exponent) + 1;
     return digits;
 }
@@ -146,8 +148,9 @@ bool rounds_away_from_zero(digit_rounding mode, bool negative, rest_class rest, 
     return false;
 }
 
-// Rounds the positive magnitude (decimal exponent p) to `count` digits (0..37): count 0
-// gives either zero or one unit at 10^p.
+// Rounds the positive magnitude (decimal exponent p, which nearest-even rounding to one
+// or more digits does not need) to `count` digits (0..37): count 0 gives either zero or
+// one unit at 10^p.
 int32_t round_to_count(double magnitude, bool negative, int p, int count, digit_rounding mode,
                        decimal_digits& out) {
     out.exponent = p;
@@ -157,7 +160,9 @@ int32_t round_to_count(double magnitude, bool negative, int p, int count, digit_
             nearest_digits(magnitude, count, out.storage, sizeof out.storage, out.exponent);
         out.first = static_cast<int>(digits - out.storage);
         out.count = count;
-        out.exact = classify_scaled(odd_binary_of(magnitude), count - p) == scaled_kind::integer;
+        // With the result's exponent: after a carry the value needs more digits anyway.
+        out.exact = classify_scaled(odd_binary_of(magnitude), count - out.exponent) ==
+                    scaled_kind::integer;
         return CVT_OK;
     }
     out.first = 0;
@@ -179,6 +184,47 @@ int32_t round_to_count(double magnitude, bool negative, int p, int count, digit_
     } else if (count == 0) {
         return CVT_ZERO;
     }
+    return CVT_OK;
+}
+
+// Fixed notation with at most this many fraction digits fits the digit storage.
+constexpr int fixed_fraction_limit = 40;
+
+void set_zero(decimal_digits& out);
+
+// Nearest-even digits down to 10^-fraction_digits from the fixed notation, which is
+// cheaper than the scientific one for the same digits: "iii.fff" or "0.000fff".
+int32_t nearest_fixed_digits(double magnitude, int fraction_digits, decimal_digits& out) {
+    // "0." and the fraction, or at most 37 digits and the point.
+    static_assert(sizeof out.storage >= 2 + fixed_fraction_limit);
+    char* buffer = out.storage;
+    auto r = std::to_chars(buffer, buffer + sizeof out.storage, magnitude,
+                           std::chars_format::fixed, fraction_digits);
+    int length = static_cast<int>(r.ptr - buffer);
+    int integer_length = fraction_digits > 0 ? length - fraction_digits - 1 : length;
+    out.exact = classify_scaled(odd_binary_of(magnitude), fraction_digits) == scaled_kind::integer;
+    if (integer_length == 1 && buffer[0] == '0') {
+        int first = fraction_digits > 0 ? 2 : length;
+        while (first < length && buffer[first] == '0') ++first;
+        if (first == length) {
+            set_zero(out);
+            out.exact = false;  // a nonzero value shown as zero
+            return CVT_ZERO;
+        }
+        out.first = first;
+        out.count = length - first;
+        out.exponent = 2 - first;
+        return CVT_OK;
+    }
+    // Close the gap of the point by moving the integer digits one place right.
+    if (fraction_digits > 0) {
+        for (int i = integer_length; i > 0; --i) buffer[i] = buffer[i - 1];
+        out.first = 1;
+    } else {
+        out.first = 0;
+    }
+    out.count = integer_length + fraction_digits;
+    out.exponent = integer_length;
     return CVT_OK;
 }
 
@@ -243,7 +289,9 @@ int32_t generate_significant_digits(double magnitude, bool negative, int count,
     }
     if (count > max_generated_digits) count = max_generated_digits;
     if (count < 1) count = 1;
-    return round_to_count(magnitude, negative, decimal_exponent(magnitude), count, mode, out);
+    // Nearest-even rounding takes the exponent from the conversion itself.
+    int p = mode == digit_rounding::nearest_even ? 0 : decimal_exponent(magnitude);
+    return round_to_count(magnitude, negative, p, count, mode, out);
 }
 
 int32_t generate_fraction_digits(double magnitude, bool negative, int fraction_digits,
@@ -252,8 +300,21 @@ int32_t generate_fraction_digits(double magnitude, bool negative, int fraction_d
         set_zero(out);
         return CVT_ZERO;
     }
-    int p = decimal_exponent(magnitude);
+    return generate_fraction_digits(magnitude, negative, decimal_exponent(magnitude),
+                                    fraction_digits, mode, out);
+}
+
+int32_t generate_fraction_digits(double magnitude, bool negative, int p, int fraction_digits,
+                                 digit_rounding mode, decimal_digits& out) {
+    if (magnitude == 0.0) {
+        set_zero(out);
+        return CVT_ZERO;
+    }
     long long count = static_cast<long long>(p) + fraction_digits;
+    if (mode == digit_rounding::nearest_even && count <= max_generated_digits &&
+        fraction_digits >= 0 && fraction_digits <= fixed_fraction_limit) {
+        return nearest_fixed_digits(magnitude, fraction_digits, out);
+    }
     if (count > max_generated_digits) count = max_generated_digits;
     if (count < 0) {
         // Below a tenth of the last place: zero, unless rounding away from zero.

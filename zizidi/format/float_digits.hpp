@@ -49,6 +49,10 @@ int32_t generate_significant_digits(double magnitude, bool negative, int count,
 int32_t generate_fraction_digits(double magnitude, bool negative, int fraction_digits,
                                  digit_rounding mode, decimal_digits& out);
 
+// The same, given the decimal exponent p of the magnitude (from decimal_exponent).
+int32_t generate_fraction_digits(double magnitude, bool negative, int p, int fraction_digits,
+                                 digit_rounding mode, decimal_digits& out);
+
 // The decimal exponent p of a positive finite value: 10^(p-1) <= magnitude < 10^p.
 int decimal_exponent(double magnitude);
 
