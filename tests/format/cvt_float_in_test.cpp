@@ -472,6 +472,29 @@ TEST(FloatInputProperty, PowersOfTenAndTwo) {
         check_against_reference<true>("10000000000000000000001", e - 22, failures);
         if (e >= -50 && e <= 42) check_against_reference<false>("1", e, failures);
     }
+    // The largest finite values, the edge between subnormal and normal, the smallest values:
+    // each exactly, halfway above, and just beside halfway.
+    const struct {
+        bool is_double;
+        uint64_t bits;
+    } edges[] = {{true, 0x7FEFFFFFFFFFFFFF}, {true, 0x7FEFFFFFFFFFFFFE}, {true, 0x000FFFFFFFFFFFFF},
+                 {true, 0x0010000000000000}, {true, 1}, {true, 2},
+                 {false, 0x7F7FFFFF}, {false, 0x007FFFFF}, {false, 0x00800000}, {false, 1}};
+    for (const auto& edge : edges) {
+        const exact_binary::format& f =
+            edge.is_double ? exact_binary::double_format : exact_binary::single_format;
+        for (bool half : {false, true}) {
+            int q = 0;
+            const std::string digits = exact_binary::exact_digits(edge.bits, f, half, q);
+            for (const std::string& variant : {digits, digits + "0000000001"}) {
+                const int vq = variant.size() == digits.size() ? q : q - 10;
+                if (edge.is_double)
+                    check_against_reference<true>(variant, vq, failures);
+                else
+                    check_against_reference<false>(variant, vq, failures);
+            }
+        }
+    }
     for (int e = -1074; e <= 1023; e += 7) {
         int q = 0;
         // 2^e exactly, from the exact expansion of the double
@@ -479,6 +502,13 @@ TEST(FloatInputProperty, PowersOfTenAndTwo) {
                                   : static_cast<uint64_t>(e + 1023) << 52;
         std::string digits = exact_binary::exact_digits(bits, exact_binary::double_format, false, q);
         check_against_reference<true>(digits, q, failures);
+        // just above and just below the power of two, where the binade changes
+        check_against_reference<true>(digits + "00000000000000000000001", q - 23, failures);
+        std::string below = digits;
+        size_t k = below.size() - 1;
+        for (; below[k] == '0'; --k) below[k] = '9';
+        below[k] = static_cast<char>(below[k] - 1);
+        check_against_reference<true>(below + "99999999999999999999", q - 20, failures);
     }
     EXPECT_EQ(0, failures);
 }
