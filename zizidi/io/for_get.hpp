@@ -13,6 +13,9 @@ namespace vornmd {
 for_status get_record(lub* unit);
 // Reads record record_number of a direct-access unit. 0, 36 or 39.
 for_status read_direct_record(lub* unit);
+// The result of a read that failed with this system error code, which is kept in the
+// unit: 24 at end of file or a broken standard input, else 39.
+for_status read_failure_status(lub* unit, uint32_t system_code);
 // One synchronous read; the bytes read are stored even on failure.
 bool low_level_read(plat::handle h, void* buffer, uint32_t count, uint32_t* done,
                     bool window_unit_1, bool window_unit_2, uint32_t std_output);
