@@ -67,23 +67,37 @@ inline constexpr uint32_t newer_rules = 1u << 10;   // the statement's flags bit
 inline constexpr uint32_t nonzero_is_true = 1u << 11;
 }
 
+// Internal files up to this many bytes are staged inside the statement block.
+inline constexpr int32_t fmt_inline_staging_bytes = 256;
+
 // State of a formatted statement between its calls.
 struct formatted_statement_state {
     uint32_t flags;            // the statement's flags word
     uint8_t* owned_format;     // a format compiled at run time, released at the end
     int32_t size_count;        // SIZE= characters
     void* size_variable;
-    int32_t size_type;
+    int32_t size_type;         // bytes of the SIZE= variable
     bool nonadvancing;
     bool is_read;
     bool is_internal;
     for_status deferred_error; // an output conversion error reported at the end
-    // Item in progress (array walk, complex halves), kept across descriptors.
     // Internal files: staging copy, record length, records left.
     uint8_t* staging;
     uint8_t* internal_address;
     int32_t internal_record_length;
     int32_t internal_records_left;
+    uint8_t medium;            // fmt_medium of the statement
+    uint8_t statement_family;  // the family passed to the common start and end
+    bool held;                 // the current descriptor is used again by the next call
+    bool data_since_end;       // a data descriptor was used since the last format end
+    bool dollar;               // "$" met: the current record is written without terminator
+    bool counting_size;        // SIZE= is counted (non-advancing READ)
+    bool pad;                  // short input records are padded with blanks
+    bool newer_rules;          // the statement's flags bit 18
+    int32_t saved_w;           // the descriptor as the format gave it, before defaults
+    uint16_t saved_d;
+    uint16_t saved_e;
+    uint8_t inline_staging[fmt_inline_staging_bytes];
 };
 
 // State of a list-directed WRITE.
@@ -91,6 +105,16 @@ struct list_output_state {
     bool start_of_record;
     int32_t room;
     for_status deferred_error;
+    bool fortran_control;       // the record's first byte is its control character
+    bool internal;              // an internal-file WRITE
+    int32_t line_capacity;      // characters an empty record holds (control character aside)
+    uint8_t* data_start;        // first data byte of the current record
+    // Internal files: the variable, its records and where the work copy stands.
+    uint8_t* internal_variable; // contiguous variable, or null when walked element by element
+    void* internal_shape;       // array_shape of a variable walked element by element
+    int32_t internal_record_length;
+    int32_t internal_records;
+    int32_t internal_index;
 };
 
 // State of a list-directed READ.
