@@ -52,16 +52,14 @@ constexpr int64_t exponent_out_of_range = int64_t{1} << 40;
 
 
 // What the scanners deliver about the number.
+// The digits go straight into the engine's record (w, truncated, digits_begin/_end).
 struct scanned_field {
-    uint64_t w;                     // first up to 19 significant digits
-    int64_t significant;            // count of significant digits
-    int64_t fraction_digits;        // digits after the decimal character
-    const char* first_significant;  // nullptr when every digit is zero
-    const char* mantissa_end;
+    decimal_number number;
+    int64_t significant;      // count of significant digits
+    int64_t fraction_digits;  // digits after the decimal character
     int64_t exponent;
     bool any_digit;
     bool point;
-    bool nonzero_beyond;  // a nonzero digit after the first 19 significant ones
     bool has_exponent;
 };
 
@@ -166,15 +164,15 @@ const char* scan_general(const char* p, const char* end, uint32_t flags, scanned
         }
     }
 
-    r.w = w;
+    r.number.w = w;
+    r.number.truncated = nonzero_beyond;
+    r.number.digits_begin = first_significant;
+    r.number.digits_end = mantissa_end;
     r.significant = significant;
     r.fraction_digits = fraction_digits;
-    r.first_significant = first_significant;
-    r.mantissa_end = mantissa_end;
     r.exponent = exponent;
     r.any_digit = any_digit;
     r.point = point;
-    r.nonzero_beyond = nonzero_beyond;
     r.has_exponent = has_exponent;
     return p;
 }
@@ -189,6 +187,16 @@ inline const char* digit_run(const char* p, const char* end, uint64_t& w, int64_
         w = w * 100000000 + fast_float::parse_eight_digits_unrolled(eight);
         p += 8;
         count += 8;
+    }
+    if (end - p <= 19 - count) {  // the rest fits: no digit goes past the first 19
+        const char* const run = p;
+        for (; p < end; ++p) {
+            const unsigned digit = static_cast<unsigned char>(*p) - '0';
+            if (digit > 9) break;
+            w = w * 10 + digit;
+        }
+        count += p - run;
+        return p;
     }
     for (; p < end; ++p) {
         const unsigned digit = static_cast<unsigned char>(*p) - '0';
@@ -252,7 +260,7 @@ __attribute__((always_inline)) inline const char* scan_fast(const char* p, const
         r.fraction_digits = p - fraction_begin;
         any_digit |= p != fraction_begin;
     }
-    r.mantissa_end = p;
+    r.number.digits_end = p;
     if (p < end && general_scan_needed(p, end, flags, decimal_char)) return nullptr;
 
     r.has_exponent = false;
@@ -285,11 +293,11 @@ __attribute__((always_inline)) inline const char* scan_fast(const char* p, const
             r.exponent = negative ? -value : value;
         }
     }
-    r.w = w;
+    r.number.w = w;
+    r.number.truncated = nonzero_beyond;
+    r.number.digits_begin = first;
     r.significant = count;
-    r.first_significant = count != 0 ? first : nullptr;
     r.any_digit = any_digit;
-    r.nonzero_beyond = nonzero_beyond;
     return p;
 }
 }  // namespace
@@ -376,13 +384,9 @@ __attribute__((always_inline)) inline int text_to_ieee(const char* text, int64_t
         return underflow_code;
     }
 
-    decimal_number number;
-    number.w = field.w;
+    decimal_number& number = field.number;
     number.q = power + (field.significant > 19 ? field.significant - 19 : 0);
     number.leading_exponent = leading;
-    number.truncated = field.nonzero_beyond;
-    number.digits_begin = field.first_significant;
-    number.digits_end = field.mantissa_end;
     number.flags = flags;
     const binary_result r = decimal_to_binary<f>(number, rounding_of(flags, negative));
     *bits = r.bits | sign;

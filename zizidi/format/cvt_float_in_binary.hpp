@@ -205,7 +205,8 @@ inline bool locate_in_bounds(const approximation& a, grid_location& loc, uint64_
 }  // namespace float_in_detail
 
 template <const ieee_format& f>
-inline binary_result decimal_to_binary(const decimal_number& n, magnitude_rounding rounding) {
+__attribute__((always_inline)) inline binary_result decimal_to_binary(const decimal_number& n,
+                                                                     magnitude_rounding rounding) {
     using namespace float_in_detail;
     grid_location loc{};
     if (!n.truncated && n.q >= -27 && n.q <= 27) {
