@@ -120,6 +120,17 @@ FOR_EXPORT int for_write_int_lis(for_word* frame, uint32_t flags, const uint8_t*
                                  const for_word* addr, ...);
 FOR_EXPORT int for_write_int_lis_xmit(for_word* frame, const uint8_t* desc, const for_word* addr);
 
+/* ---- List-directed input ---- */
+/* READ (u,*) / READ *: one extra flags argument follows the address list when bit 31 of
+   the flags word is set. The internal-file forms take the internal file (a CHARACTER
+   scalar or array) as the first item. */
+FOR_EXPORT int for_read_seq_lis(for_word* frame, int32_t unit, uint32_t flags,
+                                const uint8_t* desc, const for_word* addr, ...);
+FOR_EXPORT int for_read_seq_lis_xmit(for_word* frame, const uint8_t* desc, const for_word* addr);
+FOR_EXPORT int for_read_int_lis(for_word* frame, uint32_t flags, const uint8_t* desc,
+                                const for_word* addr, ...);
+FOR_EXPORT int for_read_int_lis_xmit(for_word* frame, const uint8_t* desc, const for_word* addr);
+
 /* ---- Formatted statements ---- */
 /* READ and WRITE under a FORMAT on external sequential units, direct-access units (32- and
    64-bit record numbers), internal files, and REWRITE. `format` is a compiled fmt_code, or
