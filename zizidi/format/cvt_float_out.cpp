@@ -1,6 +1,7 @@
 // Floating-point output: the field layer of F, E, D, EN, ES and G editing, and the exports.
 #include "zizidi/format/cvt_float_out.hpp"
 
+#include <charconv>
 #include <cstring>
 
 #include "vornmd/vornmd.h"
@@ -49,7 +50,7 @@ int32_t fill_asterisks(const field_out& f, int32_t status) {
 
 // Copies or fills n bytes with a few overlapping word moves that stay inside the n bytes;
 // long runs go to the library.
-void copy_bytes(char* dst, const char* src, i64 n) {
+[[gnu::always_inline]] inline void copy_bytes(char* dst, const char* src, i64 n) {
     if (n > 64) {
         std::memcpy(dst, src, static_cast<size_t>(n));
     } else if (n >= 16) {
@@ -61,8 +62,11 @@ void copy_bytes(char* dst, const char* src, i64 n) {
     } else if (n >= 4) {
         std::memcpy(dst, src, 4);
         std::memcpy(dst + n - 4, src + n - 4, 4);
-    } else {
-        for (i64 i = 0; i < n; ++i) dst[i] = src[i];
+    } else if (n >= 2) {
+        std::memcpy(dst, src, 2);
+        std::memcpy(dst + n - 2, src + n - 2, 2);
+    } else if (n == 1) {
+        *dst = *src;
     }
 }
 
@@ -78,7 +82,7 @@ constexpr char zero_run[64] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0',
                                '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
 
 // Fills n bytes with blanks or zeros (c is ' ' or '0').
-void fill_bytes(char* dst, char c, i64 n) {
+[[gnu::always_inline]] inline void fill_bytes(char* dst, char c, i64 n) {
     if (n <= 0) return;
     if (n > 64) {
         std::memset(dst, c, static_cast<size_t>(n));
@@ -92,7 +96,7 @@ void fill_bytes(char* dst, char c, i64 n) {
 class field_text {
 public:
     // Blanks the field around a text of `size` bytes and returns where the text begins.
-    char* begin(const field_out& f, i64 size) {
+    [[gnu::always_inline]] char* begin(const field_out& f, i64 size) {
         i64 start = f.compact ? 0 : f.columns - size;
         *f.length = static_cast<int32_t>(f.compact ? size : f.width);
         fill_bytes(f.out, ' ', start);
@@ -102,7 +106,8 @@ public:
 
     // Writes the digits of 1-based index first .. first + n - 1; indices outside the
     // generated digits are "0".
-    char* digits(char* dst, const decimal_digits& dg, i64 first, i64 n) {
+    [[gnu::always_inline]] char* digits(char* dst, const char* digit_text, i64 count, i64 first,
+                                        i64 n) {
         if (n <= 0) return dst;
         i64 end = first + n;
         if (first < 1) {
@@ -110,15 +115,15 @@ public:
             dst = this->zeros(dst, zeros);
             first += zeros;
         }
-        i64 digits_end = end < dg.count + 1 ? end : dg.count + 1;
+        i64 digits_end = end < count + 1 ? end : count + 1;
         if (first < digits_end) {
-            copy_bytes(dst, dg.digits() + (first - 1), digits_end - first);
+            copy_bytes(dst, digit_text + (first - 1), digits_end - first);
             dst += digits_end - first;
             first = digits_end;
         }
         return zeros(dst, end - first);
     }
-    char* zeros(char* dst, i64 n) {
+    [[gnu::always_inline]] char* zeros(char* dst, i64 n) {
         if (n <= 0) return dst;
         fill_bytes(dst, '0', n);
         return dst + n;
@@ -150,9 +155,42 @@ int32_t write_f(const field_out& f, const decimal_digits& dg, bool zero, i64 p, 
     t += sign != 0;
     *t = '0';
     t += leading_zero;
-    if (p > 0) t = text.digits(t, dg, 1, p);
+    if (p > 0) t = text.digits(t, dg.digits(), dg.count, 1, p);
     *t++ = '.';
-    text.digits(t, dg, p + 1, d);
+    text.digits(t, dg.digits(), dg.count, p + 1, d);
+    return CVT_OK;
+}
+
+constexpr i64 fixed_text_fraction_limit = 40;
+
+// The common F case: the fixed notation of std::to_chars is the field's text already
+// ("iii.fff", or "0.fff" whose "0" stays only when it fits).
+int32_t fixed_text(const field_out& f, const binary_value& v, i64 d, const float_field& field) {
+    char buffer[2 + max_generated_digits + fixed_text_fraction_limit];
+    auto r = std::to_chars(buffer, buffer + sizeof buffer, v.magnitude, std::chars_format::fixed,
+                           static_cast<int>(d));
+    i64 length = r.ptr - buffer;
+    i64 integer_length = length - d - 1;
+    bool below_one = integer_length == 1 && buffer[0] == '0';
+    bool shows_zero = below_one;
+    for (i64 i = 2; shows_zero && i < length; ++i) shows_zero = buffer[i] == '0';
+    char sign = sign_of(v.negative, shows_zero, field);
+    const char* body = buffer + below_one;
+    i64 body_length = length - below_one;
+    i64 needed = body_length + (sign != 0);
+    bool leading_zero = below_one && needed + 1 <= f.columns;
+    needed += leading_zero;
+    i64 limit = field.integer_digit_limit;
+    if (needed > f.columns || (limit > 0 && !below_one && integer_length > limit)) {
+        return fill_asterisks(f, CVT_FIELD_OVERFLOW);
+    }
+    field_text text;
+    char* t = text.begin(f, needed);
+    *t = sign;
+    t += sign != 0;
+    *t = '0';
+    t += leading_zero;
+    copy_bytes(t, body, body_length);
     return CVT_OK;
 }
 
@@ -170,6 +208,11 @@ int32_t f_form(const field_out& f, const binary_value& v, i64 d, i64 k,
         if (d + 1 + (least_p > 0 ? least_p : 0) > f.columns || (limit > 0 && least_p > limit)) {
             return fill_asterisks(f, CVT_FIELD_OVERFLOW);
         }
+        if (k == 0 && d >= 1 && d <= fixed_text_fraction_limit &&
+            least_p + d <= max_generated_digits &&
+            rounding_of(field.flags) == digit_rounding::nearest_even) {
+            return fixed_text(f, v, d, field);
+        }
         zero = generate_fraction_digits(v.magnitude, v.negative, static_cast<int>(least_p - k),
                                         clamp_count(d + k), rounding_of(field.flags),
                                         dg) == CVT_ZERO;
@@ -180,6 +223,22 @@ int32_t f_form(const field_out& f, const binary_value& v, i64 d, i64 k,
     }
     return write_f(f, dg, zero, p, v.negative, d, field);
 }
+
+// "0000" to "0999", for exponents.
+struct four_digits {
+    char text[4];
+};
+constexpr auto four_digit_text = [] {
+    struct table {
+        four_digits entry[1000];
+        constexpr const four_digits& operator[](uint64_t i) const { return entry[i]; }
+    } t{};
+    for (int i = 0; i < 1000; ++i) {
+        t.entry[i] = {{'0', static_cast<char>('0' + i / 100), static_cast<char>('0' + i / 10 % 10),
+                       static_cast<char>('0' + i % 10)}};
+    }
+    return t;
+}();
 
 int digit_count(uint64_t n) {
     if (n < 10000) return 1 + (n >= 10) + (n >= 100) + (n >= 1000);
@@ -204,6 +263,8 @@ int32_t e_form(const field_out& f, const binary_value& v, i64 k, bool engineerin
     decimal_digits dg;
     dg.first = 0;
     dg.count = 0;
+    const char* digit_text = dg.digits();
+    i64 digit_count_generated = 0;
     i64 p = 0, integer_digits = 0, fraction_zeros = 0, fraction_digits = d;
     if (engineering) {
         p = 1;
@@ -215,17 +276,29 @@ int32_t e_form(const field_out& f, const binary_value& v, i64 k, bool engineerin
                                         mode, dg);
             p = dg.exponent;
             if (p != p0) integer_digits = engineering_digits(p);  // carried to a power of 10
+            digit_text = dg.digits();
+            digit_count_generated = dg.count;
         }
     } else {
         if ((d < 1 && k < 1) || k <= -d || k > d + 1) return fill_asterisks(f, CVT_FIELD_OVERFLOW);
         i64 significant = k <= 0 ? d + k : d + 1;
-        if (!zero) {
-            if (rounded_to_d != nullptr && significant == d) {
-                dg = *rounded_to_d;
-            } else {
-                generate_significant_digits(v.magnitude, v.negative, clamp_count(significant),
-                                            mode, dg);
-            }
+        if (zero) {
+        } else if (rounded_to_d != nullptr && significant == d) {
+            digit_text = rounded_to_d->digits();
+            digit_count_generated = rounded_to_d->count;
+            p = rounded_to_d->exponent;
+        } else if (mode == digit_rounding::nearest_even && significant <= max_generated_digits) {
+            // The common case: digits straight from the conversion, in dg's storage.
+            int q;
+            digit_text = nearest_even_digits(v.magnitude, static_cast<int>(significant),
+                                             dg.storage, sizeof dg.storage, q);
+            digit_count_generated = significant;
+            p = q;
+        } else {
+            generate_significant_digits(v.magnitude, v.negative, clamp_count(significant), mode,
+                                        dg);
+            digit_text = dg.digits();
+            digit_count_generated = dg.count;
             p = dg.exponent;
         }
         integer_digits = k > 0 ? k : 0;
@@ -260,18 +333,16 @@ int32_t e_form(const field_out& f, const binary_value& v, i64 k, bool engineerin
     t += sign != 0;
     *t = '0';
     t += leading_zero;
-    t = text.digits(t, dg, 1, integer_digits);
+    t = text.digits(t, digit_text, digit_count_generated, 1, integer_digits);
     *t++ = '.';
     t = text.zeros(t, fraction_zeros);
-    t = text.digits(t, dg, integer_digits + 1, fraction_digits);
+    t = text.digits(t, digit_text, digit_count_generated, integer_digits + 1, fraction_digits);
     char* exponent_digits = t + letter + 1;
-    if (exponent_width >= 2 && exponent_width <= 4 && exponent_magnitude < 10000) {
+    if (exponent_width >= 2 && exponent_width <= 4 && exponent_magnitude < 1000) {
         // Four digits stored as one word that ends with the field's text; the up to two
         // bytes it puts before the exponent digits are the letter and sign, written next.
-        uint32_t x = static_cast<uint32_t>(exponent_magnitude);
-        uint32_t word = (0x30u + x / 1000) | (0x30u + x / 100 % 10) << 8 |
-                        (0x30u + x / 10 % 10) << 16 | (0x30u + x % 10) << 24;
-        std::memcpy(exponent_digits + exponent_width - 4, &word, 4);
+        std::memcpy(exponent_digits + exponent_width - 4,
+                    four_digit_text[exponent_magnitude].text, 4);
     } else {
         for (i64 i = exponent_width - 1; i >= 0; --i) {
             exponent_digits[i] = static_cast<char>('0' + exponent_magnitude % 10);
@@ -341,7 +412,7 @@ int32_t format_float_field(const binary_value& value, const float_field& field, 
     if (field.width == 0) return CVT_OK;
     if (field.width < 0) return CVT_BAD_LENGTH;
     if ((field.flags & ~known_flags) != 0) return CVT_BAD_FLAGS;
-    if (field.fraction_digits < 0 || field.exponent_digits < 0 || field.integer_digit_limit < 0) {
+    if ((field.fraction_digits | field.exponent_digits | field.integer_digit_limit) < 0) {
         return CVT_BAD_LENGTH;
     }
     field_out f{out, field.width, field.width, (field.flags & CVT_FLOAT_COMPACT) != 0, length};

@@ -62,28 +62,9 @@ scaled_kind classify_scaled(const odd_binary& b, int shift) {
     return scaled_kind::other;
 }
 
-// Converts magnitude rounded to nearest (ties to even) to `count` significant digits at
-// buffer (room for count + 8 bytes) and returns where the digits start (buffer or
-// buffer + 1) and, in q, the decimal exponent of the result (0.d1d2... x 10^q).
+// The nearest-even digits at buffer, as a writable pointer into it.
 char* nearest_digits(double magnitude, int count, char* buffer, size_t size, int& q) {
-    auto r = std::to_chars(buffer, buffer + size, magnitude, std::chars_format::scientific,
-                           count - 1);
-    // "d.ddde+XX" becomes "dddd" by moving the first digit over the point.
-    char* digits = buffer;
-    const char* p = buffer + 1;
-    if (count > 1) {
-        buffer[1] = buffer[0];
-        digits = buffer + 1;
-        p = buffer + 1 + count;
-    }
-    ++p;  // 'e'
-    bool negative_exponent = *p++ == '-';
-    // Two or three exponent digits, read without a loop (the buffer has room for p[2]).
-    int exponent = (p[0] - '0') * 10 + (p[1] - '0');
-    int three = exponent * 10 + (p[2] - '0');
-    exponent = r.ptr - p == 3 ? three : exponent;
-    q = (negative_exponent ? -exponent : exponent) + 1;
-    return digits;
+    return buffer + (nearest_even_digits(magnitude, count, buffer, size, q) - buffer);
 }
 
 enum class rest_class { zero, below_half, half, above_half };

@@ -1,6 +1,8 @@
 // Digit generator: a binary floating-point value to correctly rounded decimal digits.
 #pragma once
 
+#include <charconv>
+#include <cstddef>
 #include <cstdint>
 
 namespace vornmd {
@@ -37,6 +39,31 @@ struct decimal_digits {
 
     const char* digits() const { return storage + first; }
 };
+
+// Nearest-even rounding to `count` (1..max_generated_digits) significant digits, straight
+// from std::to_chars: converts into buffer and returns where the digits start in it; q
+// receives the decimal exponent of the result (0.d1d2... x 10^q).
+inline const char* nearest_even_digits(double magnitude, int count, char* buffer, std::size_t size,
+                                       int& q) {
+    auto r = std::to_chars(buffer, buffer + size, magnitude, std::chars_format::scientific,
+                           count - 1);
+    // "d.ddde+XX" becomes "dddd" by moving the first digit over the point.
+    const char* digits = buffer;
+    const char* p = buffer + 1;
+    if (count > 1) {
+        buffer[1] = buffer[0];
+        digits = buffer + 1;
+        p = buffer + 1 + count;
+    }
+    ++p;  // 'e'
+    bool negative_exponent = *p++ == '-';
+    // Two or three exponent digits, read without a loop (the buffer has room for p[2]).
+    int exponent = (p[0] - '0') * 10 + (p[1] - '0');
+    int three = exponent * 10 + (p[2] - '0');
+    exponent = r.ptr - p == 3 ? three : exponent;
+    q = (negative_exponent ? -exponent : exponent) + 1;
+    return digits;
+}
 
 // The first `count` significant digits (count >= 1, capped at max_generated_digits).
 // Returns 0, or 11 (CVT_ZERO) for a zero value.
