@@ -39,6 +39,6 @@ for_status next_descriptor(lub* unit);
 void start_format(format_state* fmt, const uint8_t* code);
 
 // Elements one step may interpret before it gives up with error 60.
-inline constexpr uint32_t fmt_step_budget = 1u << 24;
+inline constexpr uint32_t fmt_step_budget = 1u << 20;
 
 }  // namespace vornmd
