@@ -139,8 +139,17 @@ char sign_of(bool negative, bool shows_zero, const float_field& field) {
     return (field.flags & CVT_FLOAT_PLUS_SIGN) != 0 ? '+' : 0;
 }
 
+// Significant digits whose first one stands at 10^(exponent-1); digits beyond count are 0.
+struct digit_view {
+    const char* text;
+    i64 count;
+    i64 exponent;
+};
+
+digit_view view_of(const decimal_digits& dg) { return {dg.digits(), dg.count, dg.exponent}; }
+
 // F layout of digits whose first one stands at 10^(p-1), with d fraction digits.
-int32_t write_f(const field_out& f, const decimal_digits& dg, bool zero, i64 p, bool negative,
+int32_t write_f(const field_out& f, const digit_view& dg, bool zero, i64 p, bool negative,
                 i64 d, const float_field& field) {
     if (zero) p = 0;
     char sign = sign_of(negative, zero, field);
@@ -155,9 +164,9 @@ int32_t write_f(const field_out& f, const decimal_digits& dg, bool zero, i64 p, 
     t += sign != 0;
     *t = '0';
     t += leading_zero;
-    if (p > 0) t = text.digits(t, dg.digits(), dg.count, 1, p);
+    if (p > 0) t = text.digits(t, dg.text, dg.count, 1, p);
     *t++ = '.';
-    text.digits(t, dg.digits(), dg.count, p + 1, d);
+    text.digits(t, dg.text, dg.count, p + 1, d);
     return CVT_OK;
 }
 
@@ -220,8 +229,9 @@ int32_t f_form(const field_out& f, const binary_value& v, i64 d, i64 k,
     } else {
         dg.first = 0;
         dg.count = 0;
+        dg.exponent = 0;
     }
-    return write_f(f, dg, zero, p, v.negative, d, field);
+    return write_f(f, view_of(dg), zero, p, v.negative, d, field);
 }
 
 // "0000" to "0999", for exponents.
@@ -256,7 +266,7 @@ i64 engineering_digits(i64 p) { return ((p - 1) % 3 + 3) % 3 + 1; }
 // E form (E, D, ES, EN, and G when it chooses E) with scale factor k. `rounded_to_d`,
 // when given, holds the value's digits rounded to d significant digits.
 int32_t e_form(const field_out& f, const binary_value& v, i64 k, bool engineering,
-               const float_field& field, const decimal_digits* rounded_to_d) {
+               const float_field& field, const digit_view* rounded_to_d) {
     i64 d = field.fraction_digits;
     bool zero = v.cls == float_class::zero;
     digit_rounding mode = rounding_of(field.flags);
@@ -284,7 +294,7 @@ int32_t e_form(const field_out& f, const binary_value& v, i64 k, bool engineerin
         i64 significant = k <= 0 ? d + k : d + 1;
         if (zero) {
         } else if (rounded_to_d != nullptr && significant == d) {
-            digit_text = rounded_to_d->digits();
+            digit_text = rounded_to_d->text;
             digit_count_generated = rounded_to_d->count;
             p = rounded_to_d->exponent;
         } else if (mode == digit_rounding::nearest_even && significant <= max_generated_digits) {
@@ -370,23 +380,38 @@ int32_t g_form(const field_out& full, const binary_value& v, const float_field& 
         if (d - 1 < 0) return fill_asterisks(full, CVT_FIELD_OVERFLOW);
         return f_form(f_part, v, d - 1, 0, field);
     }
-    i64 p0 = decimal_exponent(v.magnitude);
     if (list_style && !zero_as_f) {
+        i64 p0 = decimal_exponent(v.magnitude);
         if (p0 >= 1 && p0 <= 7) return f_form(full, v, d, 0, field);
         return e_form(full, v, field.scale, false, field, nullptr);
     }
+    // The value rounded to d significant digits decides the form.
     decimal_digits dg;
+    digit_view digits;
+    bool zero = false;
     digit_rounding mode = rounding_of(field.flags);
-    int32_t status =
-        d >= 1 ? generate_significant_digits(v.magnitude, v.negative, clamp_count(d), mode, dg)
-               : generate_fraction_digits(v.magnitude, v.negative, clamp_count(-p0), mode, dg);
-    bool zero = status == CVT_ZERO;
-    i64 p = zero ? p0 : dg.exponent;
+    if (mode == digit_rounding::nearest_even && d >= 1 && d <= max_generated_digits) {
+        int q;
+        digits.text = nearest_even_digits(v.magnitude, static_cast<int>(d), dg.storage,
+                                          sizeof dg.storage, q);
+        digits.count = d;
+        digits.exponent = q;
+    } else if (d >= 1) {
+        generate_significant_digits(v.magnitude, v.negative, clamp_count(d), mode, dg);
+        digits = view_of(dg);
+    } else {  // no significant digit: the value rounds to zero or to 10^p
+        i64 p0 = decimal_exponent(v.magnitude);
+        zero = generate_fraction_digits(v.magnitude, v.negative, static_cast<int>(p0),
+                                        clamp_count(-p0), mode, dg) == CVT_ZERO;
+        digits = view_of(dg);
+        if (zero) digits.exponent = p0;
+    }
+    i64 p = digits.exponent;
     if (p >= 0 && p <= d) {
         // Rounding at d - p fraction digits gives these same digits.
-        return write_f(f_part, dg, zero, p, v.negative, d - p, field);
+        return write_f(f_part, digits, zero, p, v.negative, d - p, field);
     }
-    return e_form(full, v, field.scale, false, field, d >= 1 ? &dg : nullptr);
+    return e_form(full, v, field.scale, false, field, d >= 1 ? &digits : nullptr);
 }
 
 int32_t special_value(const field_out& f, const binary_value& v) {
