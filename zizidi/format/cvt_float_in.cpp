@@ -50,9 +50,8 @@ magnitude_rounding rounding_of(uint32_t flags, bool negative) {
 constexpr int exponent_digits_max = 6;
 constexpr int64_t exponent_out_of_range = int64_t{1} << 40;
 
-
-// What the scanners deliver about the number.
-// The digits go straight into the engine's record (w, truncated, digits_begin/_end).
+// What the scanners deliver about the number; the digits go straight into the engine's record
+// (w, truncated, digits_begin, digits_end).
 struct scanned_field {
     decimal_number number;
     int64_t significant;      // count of significant digits
