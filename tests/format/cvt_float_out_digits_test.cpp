@@ -217,4 +217,59 @@ TEST(CvtFloatOutFields, EsAndFTextOfDoublesAndSingles) {
     }
 }
 
+// The reference text of kPEw.dE3 (with its optional leading zero) and of Gw.dE3.
+std::string reference_e(const exact_decimal::decimal& x, int d, int k, rounding mode) {
+    int significant = k <= 0 ? d + k : d + 1;
+    exact_decimal::rounded r = exact_decimal::round_significant(x, significant, mode);
+    std::string digits = r.digits.substr(0, static_cast<size_t>(significant));
+    std::string text = x.negative ? "-" : "";
+    if (k <= 0) {
+        text += "0." + std::string(static_cast<size_t>(-k), '0') + digits;
+    } else {
+        text += digits.substr(0, static_cast<size_t>(k)) + "." + digits.substr(static_cast<size_t>(k));
+    }
+    int exponent = r.exponent - k;
+    std::string e = std::to_string(exponent < 0 ? -exponent : exponent);
+    return text + "E" + (exponent < 0 ? "-" : "+") + std::string(3 - e.size(), '0') + e;
+}
+
+std::string reference_g(const exact_decimal::decimal& x, int w, int d, rounding mode) {
+    exact_decimal::rounded r = exact_decimal::round_significant(x, d, mode);
+    if (r.exponent < 0 || r.exponent > d) return right_justified(reference_e(x, d, 0, mode), static_cast<size_t>(w));
+    std::string text = x.negative ? "-" : "";
+    if (r.exponent == 0) text += "0";
+    text += r.digits.substr(0, static_cast<size_t>(r.exponent)) + "." +
+            r.digits.substr(static_cast<size_t>(r.exponent), static_cast<size_t>(d - r.exponent));
+    return right_justified(text, static_cast<size_t>(w - 5)) + "     ";
+}
+
+TEST(CvtFloatOutFields, ScaledEAndGTextInEveryMode) {
+    std::mt19937_64 rng(19);
+    for (int i = 0; i < 10000; ++i) {
+        double v = i % 2 == 0 ? random_double(rng)
+                              : std::ldexp(1.0 + static_cast<double>(rng() >> 12) * 0x1p-52,
+                                           static_cast<int>(rng() % 120) - 60);
+        bool negative = (rng() & 1) != 0;
+        exact_decimal::decimal x = exact_decimal::of_double(v);
+        x.negative = negative;
+        double sv = negative ? -v : v;
+        int d = static_cast<int>(rng() % 20) + 1;
+        int k = static_cast<int>(rng() % static_cast<uint64_t>(d + 1)) - d + 1 +
+                static_cast<int>(rng() % 2) * d;  // from -d + 1 to d + 1
+        if (k > d + 1) k = d + 1;
+        const int w = 50;
+        for (const mode_pair& m : modes) {
+            char out[w];
+            ASSERT_EQ(0, cvt_ieee_t_to_text_ex(&sv, w, k, d, 0, 3,
+                                               CVT_FLOAT_E_FORM | CVT_FLOAT_EXPLICIT_EXPONENT | m.flag,
+                                               out, 4, 0));
+            ASSERT_EQ(right_justified(reference_e(x, d, k, m.reference), w), std::string(out, w))
+                << v << " d " << d << " k " << k;
+            ASSERT_EQ(0, cvt_ieee_t_to_text_ex(&sv, w, 0, d, w, 3, CVT_FLOAT_EXPLICIT_EXPONENT | m.flag,
+                                               out, 4, 0));
+            ASSERT_EQ(reference_g(x, w, d, m.reference), std::string(out, w)) << v << " d " << d;
+        }
+    }
+}
+
 }  // namespace
