@@ -43,9 +43,7 @@ constexpr class_table_t make_class_table() {
 }
 constexpr class_table_t class_table = make_class_table();
 
-inline item_class class_of(int32_t code) {
-    return static_cast<uint32_t>(code) < 64 ? class_table.entry[code] : item_class::other;
-}
+
 inline bool is_integer_class(item_class c) {
     return c >= item_class::s1 && c <= item_class::u8;
 }
@@ -62,6 +60,14 @@ inline int32_t class_size(item_class c) {
         case item_class::s8: case item_class::u8: case item_class::r8: return 8;
         default: return 0;
     }
+}
+// The class of an item; an item shorter than its type's size (a numeric code passed with a
+// character length) is edited as an item of no known class, so no byte past it is touched.
+inline item_class class_of(const desc_item& item) {
+    const int32_t code = item.type;
+    const item_class c =
+        static_cast<uint32_t>(code) < 64 ? class_table.entry[code] : item_class::other;
+    return class_size(c) > item.element_length ? item_class::other : c;
 }
 // Codes that G edits as logical values (13 is an integer under I, a logical under G).
 inline bool is_logical_code(int32_t code) { return code >= 13 && code <= 17; }
@@ -440,7 +446,7 @@ for_status input_real(item_class c, void* p, const stmt_block* block, const char
 for_status edit_output(stmt_block* block, const desc_item& item, uint8_t* destination) {
     const format_state& f = block->fmt;
     const descriptor_info desc = descriptor_of(f.opcode);
-    const item_class c = class_of(item.type);
+    const item_class c = class_of(item);
     char* out = reinterpret_cast<char*>(destination);
     switch (desc.kind) {
         case edit_kind::none: return cond::invalid_argument;
@@ -474,7 +480,7 @@ for_status edit_output(stmt_block* block, const desc_item& item, uint8_t* destin
 for_status edit_input(stmt_block* block, const uint8_t* field, const desc_item& item) {
     const format_state& f = block->fmt;
     const descriptor_info desc = descriptor_of(f.opcode);
-    const item_class c = class_of(item.type);
+    const item_class c = class_of(item);
     const char* text = reinterpret_cast<const char*>(field);
     const bool free_form = (block->edit_options & edit_option::free_form) != 0;
     const int32_t blank = (f.modes & edit_mode::bz) ? CVT_IN_BLANKS_ZERO : CVT_IN_BLANKS_IGNORED;
