@@ -303,6 +303,42 @@ TEST(GetFramed, VariableRecordGrowsTheBuffer) {
     EXPECT_EQ(cond::end_of_file, get_record(unit.get()));
 }
 
+TEST(GetFramed, VariableRecordFromAPipeGrowsWithTheData) {
+    // The same growth where the input's size is unknown; a damaged length word on a pipe
+    // is a truncated record that costs no more memory than the bytes that came.
+    const std::string data(5000, 'p');
+    const std::string len = bytes_of("\x88\x13\0\0", 4);
+    struct {
+        const char* name;
+        std::string sent;
+        for_status status;
+        uint32_t buffer_at_most;
+    } cases[] = {
+        {"whole record", len + data + len, 0, 5012},
+        {"damaged length", bytes_of("\x00\x00\x00\x70", 4) + data, cond::read_error, 16384},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        int fds[2];
+        ASSERT_EQ(0, ::pipe(fds));
+        ASSERT_EQ(static_cast<ssize_t>(c.sent.size()), ::write(fds[1], c.sent.data(), c.sent.size()));
+        ::close(fds[1]);
+        TestUnit unit(dir.path("unused"), record_type::variable, 512, 512, open_flag::unformatted);
+        const plat::handle own = unit->os_handle;
+        unit->os_handle = fds[0] + 1;
+        unit->open_flags &= ~open_flag::disk_file;
+        EXPECT_EQ(c.status, get_record(unit.get()));
+        if (c.status == 0) {
+            EXPECT_EQ(data, unit.record());
+            EXPECT_EQ(5012u, unit->buffer_size);
+        }
+        EXPECT_LE(unit->buffer_size, c.buffer_at_most);
+        unit->os_handle = own;
+        ::close(fds[0]);
+    }
+}
+
 TEST(GetFramed, NegativeLengthMarksAContinuedRecord) {
     // Two subrecords of one record: the first length word is negative.
     TempDir dir;

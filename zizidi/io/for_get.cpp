@@ -225,9 +225,26 @@ for_status get_framed_record(lub* unit, uint8_t type) {
         const int64_t left = bytes_left_in_file(unit);
         if (left >= 0 && available + static_cast<uint64_t>(left) < needed) return cond::read_error;
         available = readahead_to_front(unit);
-        if (!resize_buffer(unit, static_cast<uint32_t>(grown))) return record_too_long;
-        unit->record_length = static_cast<uint32_t>(grown);
         record = unit->buffer_base;
+        // Where the size of the input is unknown (a pipe), the buffer doubles while the data
+        // keeps coming, so a damaged length word costs no more memory than the data sent.
+        while (unit->buffer_size < grown) {
+            uint64_t step = left >= 0 ? grown : uint64_t{unit->buffer_size} * 2;
+            if (step > grown) step = grown;
+            if (step < 16) step = 16;
+            if (!resize_buffer(unit, static_cast<uint32_t>(step))) return record_too_long;
+            record = unit->buffer_base;
+            if (unit->buffer_size >= grown) break;
+            uint32_t got = 0;
+            const uint32_t room = unit->buffer_size - available;
+            const bool ok = read_at_least(unit, record + available, room, room, &got);
+            available += got;
+            unit->readahead_count = available;
+            unit->readahead_end = record + available;
+            if (!ok) return read_failure(unit);
+            if (available < unit->buffer_size) return cond::read_error;
+        }
+        unit->record_length = static_cast<uint32_t>(grown);
     }
     if (available < needed) {
         available = readahead_to_front(unit);
