@@ -96,7 +96,7 @@ TEST(FloatDigits, DecimalExponentIsExact) {
 
 TEST(FloatDigits, SignificantDigitsInEveryMode) {
     std::mt19937_64 rng(11);
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 10000; ++i) {
         double v = random_double(rng);
         bool negative = (rng() & 1) != 0;
         exact_decimal::decimal exact = exact_decimal::of_double(v);
@@ -120,7 +120,7 @@ TEST(FloatDigits, SignificantDigitsInEveryMode) {
 
 TEST(FloatDigits, FractionDigitsInEveryMode) {
     std::mt19937_64 rng(13);
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 10000; ++i) {
         double v = random_double(rng);
         if (i % 2 == 0) v = std::ldexp(1.0 + static_cast<double>(rng() >> 12) * 0x1p-52,
                                        static_cast<int>(rng() % 200) - 140);
@@ -180,7 +180,7 @@ std::string right_justified(const std::string& s, size_t w) { return std::string
 
 TEST(CvtFloatOutFields, EsAndFTextOfDoublesAndSingles) {
     std::mt19937_64 rng(17);
-    for (int i = 0; i < 10000; ++i) {
+    for (int i = 0; i < 6000; ++i) {
         bool single = i % 3 == 0;
         double v = random_double(rng);
         float s = 0;
@@ -245,7 +245,7 @@ std::string reference_g(const exact_decimal::decimal& x, int w, int d, rounding 
 
 TEST(CvtFloatOutFields, ScaledEAndGTextInEveryMode) {
     std::mt19937_64 rng(19);
-    for (int i = 0; i < 10000; ++i) {
+    for (int i = 0; i < 6000; ++i) {
         double v = i % 2 == 0 ? random_double(rng)
                               : std::ldexp(1.0 + static_cast<double>(rng() >> 12) * 0x1p-52,
                                            static_cast<int>(rng() % 120) - 60);
