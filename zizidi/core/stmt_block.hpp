@@ -86,6 +86,7 @@ struct formatted_statement_state {
     uint8_t* internal_address;
     int32_t internal_record_length;
     int32_t internal_records_left;
+    void* internal_shape;      // an internal file that is an array with bounds: its shape
     uint8_t medium;            // fmt_medium of the statement
     uint8_t statement_family;  // the family passed to the common start and end
     bool held;                 // the current descriptor is used again by the next call
@@ -117,10 +118,32 @@ struct list_output_state {
     int32_t internal_index;
 };
 
-// State of a list-directed READ.
+// Characters a list-directed character value may hold; the buffer has room for one more.
+inline constexpr int32_t list_constant_limit = 2049;
+inline constexpr int32_t list_constant_bytes = 2050;
+
+// State of a list-directed READ: the scan position is the unit's record_cursor.
 struct list_input_state {
-    int32_t repeat_count;
+    int32_t repeat_count;       // repetitions of the current value still to hand out
     bool slash_seen;
+    lub* unit;
+    for_status pending_error;   // first error met while scanning or converting
+    uint32_t scan_flags;        // list_scan_flag bits of the current value
+    const uint8_t* value_start; // in the record, or in `constant` for a character value
+    int32_t value_length;
+    // A complex value with a repeat count: both parts' text, kept in `constant`.
+    const uint8_t* saved_part[2];
+    int32_t saved_length[2];
+    uint32_t saved_flags[2];
+    uint8_t imaginary_action;   // what the imaginary half of a complex item receives
+    bool after_comma;           // the last thing consumed was a comma, or nothing yet
+    bool internal;
+    bool undelimited_allowed;   // character values without delimiters are accepted
+    // Internal files: the rest of the work copy, element by element.
+    uint8_t* internal_next;
+    int32_t internal_record_length;
+    int32_t internal_records_left;
+    uint8_t constant[list_constant_bytes];  // characters of a character value
 };
 
 struct stmt_block {

@@ -1,41 +1,122 @@
-// Formatted READ and WRITE on direct-access units, and formatted REWRITE.
+// Formatted READ and WRITE on direct-access units, and formatted REWRITE of the last record.
+#include <cstdarg>
+
 #include "vornmd/vornmd.h"
 #include "zizidi/format/for_fmt_stmt.hpp"
+#include "zizidi/io/for_get.hpp"
+
+namespace vornmd {
+
+for_status fmt_direct_begin(fmt_call& c, int64_t record, bool rewrite) {
+    lub* u = c.unit;
+    const formatted_statement_state& s = c.block->fst;
+    if (rewrite) {
+        if (u->open_flags & open_flag::keyed) return cond::mixed_access;
+        // REWRITE replaces the record last transferred.
+        record = u->record_number - 1;
+        if (record < 1) return fmt_cond::record_range;
+    } else if (record < 1 || (u->max_record != 0 && record > static_cast<int64_t>(u->max_record))) {
+        return fmt_cond::record_range;
+    }
+    u->record_number = record;
+    if (!s.is_read) {
+        fmt_begin_direct_output(u);
+        return 0;
+    }
+    return fmt_next_input_record(c);
+}
+
+}  // namespace vornmd
+
+using namespace vornmd;
+
+namespace {
+
+int direct(for_word* frame, int32_t unit, uint32_t flags, const uint8_t* desc,
+           const for_word* addr, int64_t record, const void* format, uint32_t extra,
+           bool is_read) {
+    fmt_start_args a{frame, unit, flags, extra, desc, addr, format, record,
+                     fmt_medium::direct, is_read, false};
+    return fmt_start(a);
+}
+
+// The 32-bit forms always hand an extra flag word on: the caller's, or 0.
+uint32_t widened_extra(uint32_t* flags, va_list args) {
+    if (*flags & FOR_SF_EXTRA) return va_arg(args, unsigned int);
+    *flags |= FOR_SF_EXTRA;
+    return 0;
+}
+
+}  // namespace
 
 extern "C" FOR_EXPORT int for_write_dir_fmt_i8(for_word* frame, int32_t unit, uint32_t flags,
                                                const uint8_t* desc, const for_word* addr,
                                                int64_t record, const void* format, ...) {
-    return 0;
+    uint32_t extra = 0;
+    if (flags & FOR_SF_EXTRA) {
+        va_list args;
+        va_start(args, format);
+        extra = va_arg(args, unsigned int);
+        va_end(args);
+    }
+    return direct(frame, unit, flags, desc, addr, record, format, extra, false);
 }
+
 extern "C" FOR_EXPORT int for_read_dir_fmt_i8(for_word* frame, int32_t unit, uint32_t flags,
                                               const uint8_t* desc, const for_word* addr,
                                               int64_t record, const void* format, ...) {
-    return 0;
+    uint32_t extra = 0;
+    if (flags & FOR_SF_EXTRA) {
+        va_list args;
+        va_start(args, format);
+        extra = va_arg(args, unsigned int);
+        va_end(args);
+    }
+    return direct(frame, unit, flags, desc, addr, record, format, extra, true);
 }
+
 extern "C" FOR_EXPORT int for_write_dir_fmt(for_word* frame, int32_t unit, uint32_t flags,
                                             const uint8_t* desc, const for_word* addr,
                                             int32_t record, const void* format, ...) {
-    return 0;
+    va_list args;
+    va_start(args, format);
+    const uint32_t extra = widened_extra(&flags, args);
+    va_end(args);
+    return for_write_dir_fmt_i8(frame, unit, flags, desc, addr, static_cast<int64_t>(record),
+                                format, extra);
 }
+
 extern "C" FOR_EXPORT int for_read_dir_fmt(for_word* frame, int32_t unit, uint32_t flags,
                                            const uint8_t* desc, const for_word* addr,
                                            int32_t record, const void* format, ...) {
-    return 0;
+    va_list args;
+    va_start(args, format);
+    const uint32_t extra = widened_extra(&flags, args);
+    va_end(args);
+    return for_read_dir_fmt_i8(frame, unit, flags, desc, addr, static_cast<int64_t>(record),
+                               format, extra);
 }
+
 extern "C" FOR_EXPORT int for_rewrite_fmt(for_word* frame, int32_t unit, uint32_t flags,
                                           const uint8_t* desc, const for_word* addr,
                                           const void* format) {
-    return 0;
+    fmt_start_args a{frame, unit, flags, 0, desc, addr, format, 0,
+                     fmt_medium::direct, false, true};
+    return fmt_start(a);
 }
+
 extern "C" FOR_EXPORT int for_write_dir_fmt_xmit(for_word* frame, const uint8_t* desc,
                                                  const for_word* addr) {
-    return 0;
+    return fmt_xmit(frame, desc, addr);
 }
+
 extern "C" FOR_EXPORT int for_read_dir_fmt_xmit(for_word* frame, const uint8_t* desc,
                                                 const for_word* addr) {
-    return 0;
+    return fmt_xmit(frame, desc, addr);
 }
+
+// The same operation as the direct WRITE's transfer call.
 extern "C" FOR_EXPORT int for_rewrite_fmt_xmit(for_word* frame, const uint8_t* desc,
                                                const for_word* addr) {
-    return 0;
+    return for_write_dir_fmt_xmit(frame, desc, addr);
 }

@@ -1,20 +1,225 @@
-// Formatted WRITE on external sequential units (module for_wseq_fmt).
+// Formatted WRITE (module for_wseq_fmt): the sequential entries and the output side of every
+// formatted statement (fields, text, records).
 #include <cstdarg>
+#include <cstdlib>
+#include <cstring>
 
 #include "vornmd/vornmd.h"
+#include "zizidi/format/for_edit.hpp"
 #include "zizidi/format/for_fmt_stmt.hpp"
+#include "zizidi/format/for_intrp_fmt.hpp"
+#include "zizidi/io/for_put.hpp"
 
 namespace vornmd {
-int fmt_start(const fmt_start_args&) { return 0; }
-int fmt_xmit(for_word*, const uint8_t*, const for_word*) { return 0; }
+namespace {
+
+constexpr uint32_t growth_step = 512;
+constexpr int32_t scratch_on_stack = 512;
+
+fmt_medium medium_of(const fmt_call& c) { return static_cast<fmt_medium>(c.block->fst.medium); }
+
+// Positions passed over since the furthest byte written are blanks (a grown buffer is not).
+inline void fill_gap(lub* u) {
+    if (u->record_high < u->record_cursor) {
+        std::memset(u->record_high, ' ', static_cast<size_t>(u->record_cursor - u->record_high));
+        u->record_high = u->record_cursor;
+    }
+}
+
+inline void advance(lub* u, int32_t bytes) {
+    u->record_cursor += bytes;
+    if (u->record_high < u->record_cursor) u->record_high = u->record_cursor;
+}
+
+// Writes a sequential record; "$" editing leaves off its terminator.
+for_status emit_sequential(fmt_call& c) {
+    lub* u = c.unit;
+    formatted_statement_state& s = c.block->fst;
+    if (s.dollar) {
+        s.dollar = false;
+        u->option_flags |= option_flag::nonadvancing_pending;
+        if (u->carriage_control == carriage::fortran) {
+            uint8_t* control = fortran_control_byte(u);
+            if (u->record_high <= control) {
+                if (u->record_high < control) std::memset(u->record_high, ' ', control - u->record_high);
+                *control = ' ';
+                u->record_high = control + 1;
+            }
+            if (*control == ' ') *control = '$';
+            else if (*control == '+') *control = 0;
+        }
+    } else {
+        u->option_flags &= ~option_flag::nonadvancing_pending;
+    }
+    const for_status st = write_formatted_record(u);
+    if (file_node* node = u->node; node != nullptr && node->pending_writer == u) {
+        node->record_pending = 0;
+        node->pending_writer = nullptr;
+    }
+    if (st) return st;
+    u->record_number += 1;
+    u->option_flags &= ~option_flag::position_asis;
+    return 0;
+}
+
+void begin_record(lub* u) {
+    begin_formatted_record(u);
+    u->record_high = u->record_start;
+}
+
+}  // namespace
+
+for_status fmt_output_room(fmt_call& c, int32_t bytes) {
+    lub* u = c.unit;
+    const int64_t end = (u->record_cursor - u->record_start) + static_cast<int64_t>(bytes);
+    const int64_t limit = u->record_limit - u->record_start;
+    if (end <= limit) return 0;
+    if (medium_of(c) != fmt_medium::sequential) return cond::record_overflow;
+    int64_t grow = end - limit;
+    if (grow < growth_step) grow = growth_step;
+    if (grow < u->record_length / 8) grow = u->record_length / 8;
+    if (grow > 0x7FFFFFFF || grow_record(u, static_cast<uint32_t>(grow)) != 0)
+        return cond::record_overflow;
+    return 0;
+}
+
+for_status fmt_output_text(fmt_call& c, const char* text, int32_t length) {
+    if (length <= 0) return 0;
+    if (for_status st = fmt_output_room(c, length)) return st;
+    lub* u = c.unit;
+    fill_gap(u);
+    std::memcpy(u->record_cursor, text, static_cast<size_t>(length));
+    advance(u, length);
+    return 0;
+}
+
+for_status fmt_output_value(fmt_call& c, const fmt_value& v) {
+    stmt_block* b = c.block;
+    format_state& f = b->fmt;
+    formatted_statement_state& s = b->fst;
+    lub* u = c.unit;
+    const uint8_t op = f.opcode;
+    const int32_t type = (s.flags & FOR_SF_REINTERPRET) ? reinterpreted_type(op, v.type) : v.type;
+    const desc_item item{v.address, v.length, type, v.length};
+    int32_t scratch_width = 0;
+    if (is_widthless(op)) {
+        const fmt_widths d = default_widths(op, type, v.length);
+        f.w = d.w;
+        if (d.real_form) {
+            f.d = static_cast<uint16_t>(d.d);
+            f.e = static_cast<uint16_t>(d.e);
+        }
+    } else if (f.w == 0) {
+        scratch_width = zero_width_scratch(op, type, v.length, f.d);
+    }
+
+    for_status st;
+    if (scratch_width == 0) {
+        const int32_t w = f.w;
+        if (for_status room = fmt_output_room(c, w)) return room;
+        fill_gap(u);
+        st = edit_output(b, item, u->record_cursor);
+        if (st == 0 || condition_number(st) == 63) advance(u, w);
+    } else {
+        // The shortest field that holds the value: converted wide, leading blanks dropped.
+        uint8_t stack[scratch_on_stack];
+        uint8_t* scratch = stack;
+        if (scratch_width > scratch_on_stack) {
+            scratch = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(scratch_width)));
+            if (scratch == nullptr) return cond::no_memory;
+        }
+        f.w = scratch_width;
+        st = edit_output(b, item, scratch);
+        if (st == 0 || condition_number(st) == 63) {
+            int32_t first = 0;
+            while (first < scratch_width && scratch[first] == ' ') ++first;
+            const int32_t n = scratch_width - first;
+            if (for_status room = fmt_output_room(c, n)) {
+                if (scratch != stack) std::free(scratch);
+                return room;
+            }
+            fill_gap(u);
+            std::memcpy(u->record_cursor, scratch + first, static_cast<size_t>(n));
+            advance(u, n);
+        }
+        if (scratch != stack) std::free(scratch);
+    }
+    if (st == 0) return 0;
+    if (condition_number(st) == 63) {
+        // The remaining items are still written; the error is reported at the end.
+        if (s.deferred_error == 0) s.deferred_error = st;
+        return 0;
+    }
+    return st;
+}
+
+for_status fmt_next_output_record(fmt_call& c) {
+    lub* u = c.unit;
+    switch (medium_of(c)) {
+    case fmt_medium::sequential:
+        if (for_status st = emit_sequential(c)) return st;
+        begin_record(u);
+        return 0;
+    case fmt_medium::direct:
+        if (for_status st = write_direct_record(u)) return st;
+        u->record_number += 1;
+        begin_record(u);
+        return 0;
+    case fmt_medium::internal:
+        return fmt_internal_next_record(c);
+    }
+    return 0;
+}
+
+for_status fmt_end_output(fmt_call& c) {
+    lub* u = c.unit;
+    formatted_statement_state& s = c.block->fst;
+    switch (medium_of(c)) {
+    case fmt_medium::sequential:
+        if (s.nonadvancing) {
+            // The record waits for the next WRITE on the unit, or for the next statement on
+            // the file, which writes it without ending the line.
+            u->option_flags |= option_flag::nonadvancing_pending;
+            if (u->node != nullptr) {
+                u->node->record_pending = 1;
+                u->node->pending_writer = u;
+            }
+            return 0;
+        }
+        return emit_sequential(c);
+    case fmt_medium::direct:
+        if (for_status st = write_direct_record(u)) return st;
+        u->record_number += 1;
+        return 0;
+    case fmt_medium::internal:
+        return 0;
+    }
+    return 0;
+}
+
+// Prepares a blank direct-access output record.
+void fmt_begin_direct_output(lub* u) { begin_record(u); }
+
 }  // namespace vornmd
+
+using namespace vornmd;
 
 extern "C" FOR_EXPORT int for_write_seq_fmt(for_word* frame, int32_t unit, uint32_t flags,
                                             const uint8_t* desc, const for_word* addr,
                                             const void* format, ...) {
-    return 0;
+    uint32_t extra = 0;
+    if (flags & FOR_SF_EXTRA) {
+        va_list args;
+        va_start(args, format);
+        extra = va_arg(args, unsigned int);
+        va_end(args);
+    }
+    fmt_start_args a{frame, unit, flags, extra, desc, addr, format, 0,
+                     fmt_medium::sequential, false, false};
+    return fmt_start(a);
 }
+
 extern "C" FOR_EXPORT int for_write_seq_fmt_xmit(for_word* frame, const uint8_t* desc,
                                                  const for_word* addr) {
-    return 0;
+    return fmt_xmit(frame, desc, addr);
 }
