@@ -13,6 +13,7 @@
 #include "support/internal.hpp"
 #include "support/tempdir.hpp"
 #include "vornmd/vornmd.h"
+#include "zizidi/io/for_put.hpp"
 
 namespace vornmd {
 namespace {
@@ -347,6 +348,26 @@ TEST(ListWrite, StatementOverSeveralCalls) {
         EXPECT_EQ(0u, it.frame()[FOR_FRAME_LUB]);
     });
     EXPECT_EQ(" " + field("1", 12) + field("2", 12) + crlf, out);
+}
+
+// WRITE (10,'(A)',ADVANCE='NO') 'Enter:' then WRITE (10,*) 5: the list-directed WRITE
+// continues the record left pending (no leading blank inside it) and ends it.
+TEST(ListWrite, ContinuesAPendingRecord) {
+    int32_t five = 5;
+    const std::string out = file_after([&] {
+        lub* u = test::block_of(10);
+        begin_formatted_record(u);
+        std::memcpy(u->record_cursor, "Enter:", 6);
+        u->record_cursor += 6;
+        u->node->record_pending = 1;
+        u->node->pending_writer = u;
+        u->option_flags |= option_flag::nonadvancing_pending;
+        Items it;
+        it.i4(&five).end();
+        EXPECT_EQ(0, write10(it));
+        EXPECT_EQ(0, u->node->record_pending);
+    });
+    EXPECT_EQ("Enter:" + field("5", 12) + crlf, out);
 }
 
 // WRITE (buf,*) to CHARACTER*30 buf(4) filled with '#': three records are written
