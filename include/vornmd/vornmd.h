@@ -170,6 +170,79 @@ FOR_EXPORT int for_write_int_fmt_xmit(for_word* frame, const uint8_t* desc, cons
 FOR_EXPORT int for_read_int_fmt_xmit(for_word* frame, const uint8_t* desc, const for_word* addr);
 FOR_EXPORT int for_rewrite_fmt_xmit(for_word* frame, const uint8_t* desc, const for_word* addr);
 
+/* ---- Unformatted statements ---- */
+/* Unformatted sequential and direct-access READ and WRITE on external units. The extra
+   flags argument follows the address list (sequential) or the record number (direct) when
+   bit 31 of the flags word is set. The _i8 forms take a signed 64-bit record number. */
+FOR_EXPORT int for_write_seq(for_word* frame, int32_t unit, uint32_t flags, const uint8_t* desc,
+                             const for_word* addr, ...);
+FOR_EXPORT int for_write_seq_xmit(for_word* frame, const uint8_t* desc, const for_word* addr);
+FOR_EXPORT int for_read_seq(for_word* frame, int32_t unit, uint32_t flags, const uint8_t* desc,
+                            const for_word* addr, ...);
+FOR_EXPORT int for_read_seq_xmit(for_word* frame, const uint8_t* desc, const for_word* addr);
+FOR_EXPORT int for_write_dir_i8(for_word* frame, int32_t unit, uint32_t flags,
+                                const uint8_t* desc, const for_word* addr, int64_t record, ...);
+FOR_EXPORT int for_write_dir(for_word* frame, int32_t unit, uint32_t flags, const uint8_t* desc,
+                             const for_word* addr, int32_t record, ...);
+FOR_EXPORT int for_write_dir_xmit(for_word* frame, const uint8_t* desc, const for_word* addr);
+FOR_EXPORT int for_read_dir_i8(for_word* frame, int32_t unit, uint32_t flags,
+                               const uint8_t* desc, const for_word* addr, int64_t record, ...);
+FOR_EXPORT int for_read_dir(for_word* frame, int32_t unit, uint32_t flags, const uint8_t* desc,
+                            const for_word* addr, int32_t record, ...);
+FOR_EXPORT int for_read_dir_xmit(for_word* frame, const uint8_t* desc, const for_word* addr);
+
+/* ---- Non-native conversion ---- */
+/* (address of the input, options, address of the output) -> status: 1 normal, 3 invalid
+   options, 6 NaN or reserved operand, 7 minus infinity, 9 overflow, 10 plus infinity,
+   11 underflow (with CVT_NN_REPORT_UNDERFLOW). The names with a trailing underscore take
+   the options by reference. */
+#define CVT_NN_ROUND_NEAREST 0x01
+#define CVT_NN_TRUNCATE 0x02
+#define CVT_NN_ROUND_UP 0x04
+#define CVT_NN_ROUND_DOWN 0x08
+#define CVT_NN_ROUND_ZOL 0x10
+#define CVT_NN_BIG_ENDIAN_IEEE 0x20
+#define CVT_NN_REPORT_UNDERFLOW 0x40
+#define CVT_NN_NORMAL 1
+#define CVT_NN_INVALID_OPTIONS 3
+#define CVT_NN_NAN 6
+#define CVT_NN_MINUS_INFINITY 7
+#define CVT_NN_OVERFLOW 9
+#define CVT_NN_PLUS_INFINITY 10
+#define CVT_NN_UNDERFLOW 11
+FOR_EXPORT int32_t cvt_ieee_single_to_zol_f(const void* in, uint32_t options, void* out);
+FOR_EXPORT int32_t cvt_ieee_single_to_zol_f_(const void* in, const uint32_t* options, void* out);
+FOR_EXPORT int32_t cvt_ieee_double_to_zol_d(const void* in, uint32_t options, void* out);
+FOR_EXPORT int32_t cvt_ieee_double_to_zol_d_(const void* in, const uint32_t* options, void* out);
+FOR_EXPORT int32_t cvt_ieee_double_to_zol_g(const void* in, uint32_t options, void* out);
+FOR_EXPORT int32_t cvt_ieee_double_to_zol_g_(const void* in, const uint32_t* options, void* out);
+FOR_EXPORT int32_t cvt_ieee_double_to_zol_h(const void* in, uint32_t options, void* out);
+FOR_EXPORT int32_t cvt_ieee_double_to_zol_h_(const void* in, const uint32_t* options, void* out);
+FOR_EXPORT int32_t cvt_ieee_single_to_ibm_short(const void* in, uint32_t options, void* out);
+FOR_EXPORT int32_t cvt_ieee_single_to_ibm_short_(const void* in, const uint32_t* options, void* out);
+FOR_EXPORT int32_t cvt_ieee_double_to_ibm_long(const void* in, uint32_t options, void* out);
+FOR_EXPORT int32_t cvt_ieee_double_to_ibm_long_(const void* in, const uint32_t* options, void* out);
+FOR_EXPORT int32_t cvt_ieee_single_to_cray(const void* in, uint32_t options, void* out);
+FOR_EXPORT int32_t cvt_ieee_single_to_cray_(const void* in, const uint32_t* options, void* out);
+FOR_EXPORT int32_t cvt_ieee_double_to_cray(const void* in, uint32_t options, void* out);
+FOR_EXPORT int32_t cvt_ieee_double_to_cray_(const void* in, const uint32_t* options, void* out);
+FOR_EXPORT int32_t cvt_zol_f_to_ieee_single(const void* in, uint32_t options, void* out);
+FOR_EXPORT int32_t cvt_zol_f_to_ieee_single_(const void* in, const uint32_t* options, void* out);
+FOR_EXPORT int32_t cvt_zol_d_to_ieee_double(const void* in, uint32_t options, void* out);
+FOR_EXPORT int32_t cvt_zol_d_to_ieee_double_(const void* in, const uint32_t* options, void* out);
+FOR_EXPORT int32_t cvt_zol_g_to_ieee_double(const void* in, uint32_t options, void* out);
+FOR_EXPORT int32_t cvt_zol_g_to_ieee_double_(const void* in, const uint32_t* options, void* out);
+FOR_EXPORT int32_t cvt_zol_h_to_ieee_double(const void* in, uint32_t options, void* out);
+FOR_EXPORT int32_t cvt_zol_h_to_ieee_double_(const void* in, const uint32_t* options, void* out);
+FOR_EXPORT int32_t cvt_ibm_short_to_ieee_single(const void* in, uint32_t options, void* out);
+FOR_EXPORT int32_t cvt_ibm_short_to_ieee_single_(const void* in, const uint32_t* options, void* out);
+FOR_EXPORT int32_t cvt_ibm_long_to_ieee_double(const void* in, uint32_t options, void* out);
+FOR_EXPORT int32_t cvt_ibm_long_to_ieee_double_(const void* in, const uint32_t* options, void* out);
+FOR_EXPORT int32_t cvt_cray_to_ieee_single(const void* in, uint32_t options, void* out);
+FOR_EXPORT int32_t cvt_cray_to_ieee_single_(const void* in, const uint32_t* options, void* out);
+FOR_EXPORT int32_t cvt_cray_to_ieee_double(const void* in, uint32_t options, void* out);
+FOR_EXPORT int32_t cvt_cray_to_ieee_double_(const void* in, const uint32_t* options, void* out);
+
 #ifdef __cplusplus
 }
 #endif
