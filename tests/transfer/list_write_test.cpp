@@ -370,19 +370,23 @@ TEST(ListWrite, ContinuesAPendingRecord) {
     EXPECT_EQ("Enter:" + field("5", 12) + crlf, out);
 }
 
-// WRITE (buf,*) to CHARACTER*30 buf(4) filled with '#': three records are written
-// (blank-filled), the fourth keeps its contents.
+// WRITE (buf,*) (i, i = 1, 9) to CHARACTER*50 buf(4) filled with '#': three records are
+// written (blank-filled), four values to a record; the fourth keeps its contents.
 TEST(ListWriteInternal, SeveralRecords) {
-    InternalFile buf(30, 4, '#');
-    int32_t values[5] = {1, 2, 3, 4, 5};
+    InternalFile buf(50, 4, '#');
+    int32_t values[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
     Items it;
     buf.add_to(it).array(values).end();
     ASSERT_EQ(0, for_write_int_lis(it.frame(), FOR_SF_ERR_HANDLED, it.desc(), it.addr()));
-    const std::string pad5 = blanks(5);
-    EXPECT_EQ(" " + field("1", 12) + field("2", 12) + pad5, buf.record(0));
-    EXPECT_EQ(" " + field("3", 12) + field("4", 12) + pad5, buf.record(1));
-    EXPECT_EQ(" " + field("5", 12) + blanks(17), buf.record(2));
-    EXPECT_EQ(std::string(30, '#'), buf.record(3));
+    auto fields = [](int first, int count) {
+        std::string r = " ";
+        for (int i = first; i < first + count; ++i) r += field(std::to_string(i), 12);
+        return r + blanks(49 - 12 * static_cast<size_t>(count));
+    };
+    EXPECT_EQ(fields(1, 4), buf.record(0));
+    EXPECT_EQ(fields(5, 4), buf.record(1));
+    EXPECT_EQ(fields(9, 1), buf.record(2));
+    EXPECT_EQ(std::string(50, '#'), buf.record(3));
 }
 
 // WRITE (c,*) into a CHARACTER*20 scalar: characters, a statement over two calls.

@@ -101,6 +101,9 @@ struct formatted_statement_state {
     uint8_t inline_staging[fmt_inline_staging_bytes];
 };
 
+// Internal files up to this many bytes are staged inside a list-directed WRITE's block.
+inline constexpr int32_t list_inline_staging_bytes = 128;
+
 // State of a list-directed WRITE.
 struct list_output_state {
     bool start_of_record;
@@ -116,6 +119,7 @@ struct list_output_state {
     int32_t internal_record_length;
     int32_t internal_records;
     int32_t internal_index;
+    uint8_t inline_records[list_inline_staging_bytes];  // small internal files are staged here
 };
 
 // Characters a list-directed character value may hold; the buffer has room for one more.

@@ -447,6 +447,7 @@ void move_records(lub* unit, list_output_state& lo, bool into_variable) {
     const size_t length = static_cast<size_t>(lo.internal_record_length);
     if (lo.internal_variable != nullptr) {
         const size_t total = length * static_cast<size_t>(lo.internal_records);
+        if (total == 0) return;
         if (into_variable) std::memcpy(lo.internal_variable, unit->buffer_base, total);
         else std::memcpy(unit->buffer_base, lo.internal_variable, total);
         return;
@@ -472,12 +473,15 @@ for_status open_internal_file(lub* unit, const desc_item& file, const array_shap
     const size_t data = static_cast<size_t>(record_length) * static_cast<size_t>(records);
     const size_t walk_at = (data + alignof(internal_walk) - 1) / alignof(internal_walk) *
                            alignof(internal_walk);
-    const size_t bytes = contiguous ? (data > 0 ? data : 1) : walk_at + sizeof(internal_walk);
-    auto* work = static_cast<uint8_t*>(std::malloc(bytes));
-    if (work == nullptr) return cond::no_memory;
-    stmt_block* block = unit->statement_block;
-    block->allocated_buffer = work;
-    block->flags |= stmt_block_allocated_buffer;
+    uint8_t* work = lo.inline_records;
+    if (!contiguous || data > sizeof lo.inline_records) {
+        const size_t bytes = contiguous ? data : walk_at + sizeof(internal_walk);
+        work = static_cast<uint8_t*>(std::malloc(bytes));
+        if (work == nullptr) return cond::no_memory;
+        stmt_block* block = unit->statement_block;
+        block->allocated_buffer = work;
+        block->flags |= stmt_block_allocated_buffer;
+    }
 
     lo.internal = true;
     lo.internal_record_length = record_length;
