@@ -217,7 +217,7 @@ TEST(CvtFloatOutFields, EsAndFTextOfDoublesAndSingles) {
     }
 }
 
-// The reference text of kPEw.dE3 (with its optional leading zero) and of Gw.dE3.
+// The reference text of kPEw.dE3 (with its optional leading zero), ENw.dE3 and Gw.dE3.
 std::string reference_e(const exact_decimal::decimal& x, int d, int k, rounding mode) {
     int significant = k <= 0 ? d + k : d + 1;
     exact_decimal::rounded r = exact_decimal::round_significant(x, significant, mode);
@@ -233,6 +233,19 @@ std::string reference_e(const exact_decimal::decimal& x, int d, int k, rounding 
     return text + "E" + (exponent < 0 ? "-" : "+") + std::string(3 - e.size(), '0') + e;
 }
 
+std::string reference_en(const exact_decimal::decimal& x, int d, rounding mode) {
+    auto integer_digits = [](int p) { return ((p - 1) % 3 + 3) % 3 + 1; };
+    int k = integer_digits(x.exponent);
+    exact_decimal::rounded r = exact_decimal::round_significant(x, d + k, mode);
+    if (r.exponent != x.exponent) k = integer_digits(r.exponent);  // carried to 10^p
+    std::string digits = r.digits + std::string(static_cast<size_t>(d + k), '0');
+    std::string text = (x.negative ? "-" : "") + digits.substr(0, static_cast<size_t>(k)) + "." +
+                       digits.substr(static_cast<size_t>(k), static_cast<size_t>(d));
+    int exponent = r.exponent - k;
+    std::string e = std::to_string(exponent < 0 ? -exponent : exponent);
+    return text + "E" + (exponent < 0 ? "-" : "+") + std::string(3 - e.size(), '0') + e;
+}
+
 std::string reference_g(const exact_decimal::decimal& x, int w, int d, rounding mode) {
     exact_decimal::rounded r = exact_decimal::round_significant(x, d, mode);
     if (r.exponent < 0 || r.exponent > d) return right_justified(reference_e(x, d, 0, mode), static_cast<size_t>(w));
@@ -243,7 +256,7 @@ std::string reference_g(const exact_decimal::decimal& x, int w, int d, rounding 
     return right_justified(text, static_cast<size_t>(w - 5)) + "     ";
 }
 
-TEST(CvtFloatOutFields, ScaledEAndGTextInEveryMode) {
+TEST(CvtFloatOutFields, ScaledEAndGAndEnTextInEveryMode) {
     std::mt19937_64 rng(19);
     for (int i = 0; i < 6000; ++i) {
         double v = i % 2 == 0 ? random_double(rng)
@@ -268,6 +281,11 @@ TEST(CvtFloatOutFields, ScaledEAndGTextInEveryMode) {
             ASSERT_EQ(0, cvt_ieee_t_to_text_ex(&sv, w, 0, d, w, 3, CVT_FLOAT_EXPLICIT_EXPONENT | m.flag,
                                                out, 4, 0));
             ASSERT_EQ(reference_g(x, w, d, m.reference), std::string(out, w)) << v << " d " << d;
+            ASSERT_EQ(0, cvt_ieee_t_to_text_ex(&sv, w, 0, d, 0, 3,
+                                               CVT_FLOAT_EN_FORM | CVT_FLOAT_EXPLICIT_EXPONENT | m.flag,
+                                               out, 4, 0));
+            ASSERT_EQ(right_justified(reference_en(x, d, m.reference), w), std::string(out, w))
+                << v << " d " << d;
         }
     }
 }
