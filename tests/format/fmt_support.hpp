@@ -29,17 +29,18 @@ private:
     uint8_t* code_ = nullptr;
 };
 
-// OPEN (unit, FILE=path, <keyword>='<word>'..., RECL=recl) with IOSTAT=.
+// OPEN (unit, FILE=path, <keyword>='<word>'..., RECL=recl) with IOSTAT=; `flags` adds
+// connection bits (bit 18: the newer record rules, which PAD='YES' needs).
 inline int open_file(int32_t unit, const std::string& path,
                      std::initializer_list<std::pair<int, const char*>> words = {},
-                     int32_t recl = 0) {
+                     int32_t recl = 0, uint32_t flags = 0) {
     Keys k;
     k.key(open_key::file).chars(path.c_str(), static_cast<int32_t>(path.size()));
     for (const auto& [code, word] : words)
         k.key(static_cast<int8_t>(code)).chars(word, static_cast<int32_t>(std::strlen(word)));
     if (recl != 0) k.key(open_key::recl).i4(&recl);
     k.end();
-    return for_open(k.frame(), unit, FOR_SF_ERR_HANDLED, k.desc(), k.addr());
+    return for_open(k.frame(), unit, FOR_SF_ERR_HANDLED | flags, k.desc(), k.addr());
 }
 
 inline int close_unit(int32_t unit) {
