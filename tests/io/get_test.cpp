@@ -436,6 +436,7 @@ TEST(GetEndMarks, ControlZEndsTheFile) {
          {"b"}, {}},
         {"variable unformatted", record_type::variable, unf, one + "\x1a" + one + one + "c" + one,
          {}, {"c"}},
+        {"stream block", record_type::stream, fmt, "\x1a", {}, {}},
     };
     for (const eof_mark_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -449,8 +450,10 @@ TEST(GetEndMarks, ControlZEndsTheFile) {
         EXPECT_EQ(cond::end_of_file, last);
         EXPECT_EQ(2, unit->record_number);
         EXPECT_EQ(0u, unit->option_flags & option_flag::position_asis);
+        // The mark is passed over once: what follows it is read, then the plain end.
         EXPECT_EQ(c.after, unit.read_all(&last));
         EXPECT_EQ(cond::end_of_file, last);
+        EXPECT_EQ(2, unit->record_number);
     }
 }
 

@@ -110,6 +110,7 @@ void clear_pending_columns(lub* unit) {
 
 // An end-of-file mark met in the data: the mark is passed over, like an end-file record.
 for_status end_file_mark(lub* unit) {
+    unit->record_cursor = unit->record_limit;
     ++unit->record_number;
     unit->option_flags &= ~option_flag::position_asis;
     return cond::end_of_file;
