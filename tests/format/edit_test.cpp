@@ -229,14 +229,16 @@ TEST(EditOutput, ListStyleGAndCompactForm) {
     EXPECT_EQ(" 0.150E+01", f.text);
 }
 
-TEST(EditOutput, UnitFlagsKeepNegativeZeroAndChooseFFormZero) {
+TEST(EditOutput, UnitKeepsNegativeZero) {
     lub unit{};
     unit.device_flags = device_flag::keep_negative_zero;
     EXPECT_EQ("-0.00", write_one({fw, 5, 2}, r8(-0.0), 0, &unit).text);
+    EXPECT_EQ("-0.000E+00", write_one({ew, 10, 3}, r8(-0.0), 0, &unit).text);
     unit.device_flags = 0;
     EXPECT_EQ(" 0.00", write_one({fw, 5, 2}, r8(-0.0), 0, &unit).text);
+    // The unit's connection rules alone do not change G: the statement's mark does.
     unit.option_flags = option_flag::newer_rules;
-    EXPECT_EQ("  0.00    ", write_one({gw, 10, 3}, r8(0.0), 0, &unit).text);
+    EXPECT_EQ(" 0.000E+00", write_one({gw, 10, 3}, r8(0.0), 0, &unit).text);
 }
 
 TEST(EditOutput, MismatchesAndNonDataDescriptorsWriteNothing) {

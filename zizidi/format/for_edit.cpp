@@ -188,10 +188,8 @@ inline output_options options_of(const stmt_block* block) {
     output_options o{block->edit_options, (block->fmt.modes & edit_mode::sp) != 0, false, false};
     o.keep_negative_zero = (o.marks & edit_option::keep_negative_zero) != 0;
     o.newer_rules = (o.marks & edit_option::newer_rules) != 0;
-    if (const lub* unit = block->owner) {
+    if (const lub* unit = block->owner)
         o.keep_negative_zero |= (unit->device_flags & device_flag::keep_negative_zero) != 0;
-        o.newer_rules |= (unit->option_flags & option_flag::newer_rules) != 0;
-    }
     return o;
 }
 

@@ -20,9 +20,9 @@ inline constexpr for_status input_conversion = 0xC0000040;  // 64 input conversi
 // (item.type, item.element_length). The descriptor is block->fmt (opcode, w, d, e, scale,
 // modes); block->edit_options carries the callers' marks. Returns 0, 61, 63 (error
 // severity), 64 or 48.
-// The minus sign of a negative zero is kept, and G writes a zero in F form (unless the
-// conversion is marked list-directed), when either the edit_option mark or the owning
-// unit's flag (device_flag::keep_negative_zero, option_flag::newer_rules) says so.
+// The minus sign of a negative zero is kept when the edit_option mark or the owning unit's
+// device_flag::keep_negative_zero says so. G writes a zero in F form under the newer_rules
+// mark (the statement's flags bit 18) unless the conversion is marked list-directed.
 // Q writes nothing and returns 0.
 for_status edit_output(stmt_block* block, const desc_item& item, uint8_t* destination);
 // Reads exactly block->fmt.w characters at `field` into the item. Returns 0, 61, 64 or 48.
