@@ -264,7 +264,7 @@ int decimal_exponent(double magnitude) {
 
 int32_t generate_significant_digits(double magnitude, bool negative, int count,
                                     digit_rounding mode, decimal_digits& out) {
-    if (magnitude == 0.0) {
+    if ((bits_of(magnitude) << 1) == 0) {  // zero, decided on the bits
         set_zero(out);
         return CVT_ZERO;
     }
@@ -277,7 +277,7 @@ int32_t generate_significant_digits(double magnitude, bool negative, int count,
 
 int32_t generate_fraction_digits(double magnitude, bool negative, int fraction_digits,
                                  digit_rounding mode, decimal_digits& out) {
-    if (magnitude == 0.0) {
+    if ((bits_of(magnitude) << 1) == 0) {  // zero, decided on the bits
         set_zero(out);
         return CVT_ZERO;
     }
@@ -287,7 +287,7 @@ int32_t generate_fraction_digits(double magnitude, bool negative, int fraction_d
 
 int32_t generate_fraction_digits(double magnitude, bool negative, int p, int fraction_digits,
                                  digit_rounding mode, decimal_digits& out) {
-    if (magnitude == 0.0) {
+    if ((bits_of(magnitude) << 1) == 0) {  // zero, decided on the bits
         set_zero(out);
         return CVT_ZERO;
     }
