@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -127,6 +128,32 @@ TEST(GetStandardInput, RedirectedDiskFileIsRepositionedAfterEachRecord) {
         no_unit_5_file(""));
     EXPECT_EQ(0, r.exit_code) << r.out << r.err;
     EXPECT_EQ("[line one]\nrest\nmore\n", r.out);
+}
+
+TEST(GetStandardInput, TerminalDeliversTypedLines) {
+    // READ (5, '(A)') from a terminal: each typed line is a record; a line ended by the
+    // end-of-file key instead of Enter still comes whole, and the key alone ends the file.
+    child_result r = run_child(
+        [] {
+            const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+            ASSERT_GE(master, 0);
+            ASSERT_EQ(0, ::grantpt(master));
+            ASSERT_EQ(0, ::unlockpt(master));
+            const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+            ASSERT_GE(slave, 0);
+            ASSERT_EQ(0, ::dup2(slave, 0));
+            const char typed[] = "typed line\nlast\x04\x04\x04";
+            ASSERT_EQ(static_cast<ssize_t>(sizeof typed - 1), ::write(master, typed, sizeof typed - 1));
+            lub* unit = connect_unit_5();
+            ASSERT_NE(nullptr, unit);
+            ASSERT_EQ(0u, read_unit_5(unit));
+            ASSERT_EQ(0u, read_unit_5(unit));
+            EXPECT_EQ(cond::end_of_file, read_unit_5(unit));
+            release_unit(5, false);
+        },
+        no_unit_5_file(""));
+    EXPECT_EQ(0, r.exit_code) << r.out << r.err;
+    EXPECT_EQ("[typed line]\n[last]\n", r.out);
 }
 
 }  // namespace
