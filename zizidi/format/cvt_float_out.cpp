@@ -164,6 +164,12 @@ int32_t write_f(const field_out& f, const digit_view& dg, bool zero, i64 p, bool
     t += sign != 0;
     *t = '0';
     t += leading_zero;
+    if (p >= 0 && p + d <= dg.count) {  // every digit generated: two plain copies
+        copy_bytes(t, dg.text, p);
+        t[p] = '.';
+        copy_bytes(t + p + 1, dg.text + p, d);
+        return CVT_OK;
+    }
     if (p > 0) t = text.digits(t, dg.text, dg.count, 1, p);
     *t++ = '.';
     text.digits(t, dg.text, dg.count, p + 1, d);
