@@ -1,0 +1,435 @@
+// The value scanner of list-directed input: separators, nulls, repeat counts, the slash,
+// quoted and undelimited character values, logical and numeric values, complex constants.
+#include "zizidi/transfer/list_scanner.hpp"
+
+#include <cstring>
+
+#include "zizidi/diag/for_diags.hpp"
+#include "zizidi/format/for_edit.hpp"
+#include "zizidi/format/for_intrp_fmt.hpp"
+#include "zizidi/io/for_get.hpp"
+
+namespace vornmd {
+namespace {
+
+namespace f = list_scan_flag;
+
+// Room for one saved part of a repeated complex constant: half the constant buffer.
+constexpr int32_t saved_part_bytes = list_constant_bytes / 2;
+
+inline bool is_blank(uint8_t c) { return c == ' ' || c == '\t' || c == '\n'; }
+inline bool is_digit(uint8_t c) { return c >= '0' && c <= '9'; }
+inline bool is_exponent_letter(uint8_t c) {
+    return c == 'D' || c == 'E' || c == 'Q' || c == 'd' || c == 'e' || c == 'q';
+}
+inline bool is_logical_letter(uint8_t c) { return c == 'T' || c == 't' || c == 'F' || c == 'f'; }
+inline bool is_quote(uint8_t c) { return c == '\'' || c == '"'; }
+
+uint8_t* cursor(list_input_state* st) { return st->unit->record_cursor; }
+uint8_t* limit(list_input_state* st) { return st->unit->record_limit; }
+void set_cursor(list_input_state* st, uint8_t* at) { st->unit->record_cursor = at; }
+
+// Passes over blanks, reading further records as needed.
+for_status skip_blanks(list_input_state* st) {
+    for (;;) {
+        uint8_t* p = cursor(st);
+        uint8_t* end = limit(st);
+        while (p < end && is_blank(*p)) ++p;
+        set_cursor(st, p);
+        if (p < end) return 0;
+        if (for_status s = list_next_record(st)) return s;
+    }
+}
+
+// A numeric value (or a repeat count when it ends in "*") from the cursor, checked as it
+// is scanned. The cursor moves past the value (and past the "*").
+struct numeric_scan {
+    int32_t length;  // characters before any "*"
+    uint32_t flags;
+    bool star;
+};
+for_status scan_numeric(list_input_state* st, numeric_scan* out) {
+    uint8_t* const start = cursor(st);
+    uint8_t* const end = limit(st);
+    uint8_t* p = start;
+    bool digit_seen = false, digit_after_sign = false, any_sign = false;
+    bool previous_sign = false, point = false, exponent = false, star = false;
+    if (p < end && *p == '*') return list_syntax_error;
+    for (; p < end; ++p) {
+        const uint8_t c = *p;
+        if (is_digit(c)) {
+            digit_seen = digit_after_sign = true;
+            previous_sign = false;
+        } else if (c == '+' || c == '-') {
+            if (previous_sign) return list_syntax_error;
+            previous_sign = any_sign = true;
+            digit_after_sign = false;
+        } else if (c == '.') {
+            if (point) return list_syntax_error;
+            point = true;
+            previous_sign = false;
+        } else if (is_exponent_letter(c)) {
+            if (!digit_seen || previous_sign || exponent) return list_syntax_error;
+            exponent = true;
+        } else if (c == '*') {
+            star = true;
+            break;
+        } else if (is_blank(c) || c == ')' || c == ',' || c == '/') {
+            break;
+        } else {
+            return list_syntax_error;
+        }
+    }
+    if (!digit_seen || (any_sign && !digit_after_sign)) return list_syntax_error;
+    out->length = static_cast<int32_t>(p - start);
+    out->star = star;
+    out->flags = f::numeric;
+    if (point) out->flags |= f::decimal_point;
+    if (!point && !exponent) out->flags |= f::integer_form;
+    set_cursor(st, star ? p + 1 : p);
+    return 0;
+}
+
+// A logical value: it runs to a separator or ")", and only its first letter counts.
+void scan_logical(list_input_state* st) {
+    uint8_t* p = cursor(st);
+    uint8_t* const end = limit(st);
+    if (*p == '.') ++p;
+    st->value_start = p;
+    st->value_length = 1;
+    while (p < end && !is_blank(*p) && *p != ',' && *p != '/' && *p != ')') ++p;
+    set_cursor(st, p);
+    st->scan_flags |= f::logical;
+}
+
+// A quoted character constant into the constant buffer; it may span records.
+for_status scan_quoted(list_input_state* st) {
+    const uint8_t delimiter = *cursor(st);
+    set_cursor(st, cursor(st) + 1);
+    st->scan_flags |= f::character | f::string_open;
+    if (delimiter == '"') st->scan_flags |= f::quotation_mark;
+    int32_t n = 0;
+    for (;;) {
+        uint8_t* p = cursor(st);
+        uint8_t* const end = limit(st);
+        while (p < end) {
+            const uint8_t c = *p++;
+            if (c == delimiter) {
+                if (p < end && *p == delimiter) {
+                    ++p;
+                } else {
+                    set_cursor(st, p);
+                    st->scan_flags = (st->scan_flags & ~f::string_open) | f::string_closed;
+                    st->value_start = st->constant;
+                    st->value_length = n;
+                    return 0;
+                }
+            }
+            if (n >= list_constant_limit) return list_syntax_error;
+            st->constant[n++] = c;
+        }
+        set_cursor(st, p);
+        if (for_status s = list_next_record(st)) return s;
+    }
+}
+
+// An undelimited character value: up to a blank, comma, slash, NUL or the record end.
+for_status scan_undelimited(list_input_state* st) {
+    uint8_t* p = cursor(st);
+    uint8_t* const end = limit(st);
+    uint8_t* const start = p;
+    while (p < end && !is_blank(*p) && *p != ',' && *p != '/' && *p != 0) ++p;
+    if (p - start > list_constant_limit) return list_syntax_error;
+    set_cursor(st, p);
+    st->value_start = start;
+    st->value_length = static_cast<int32_t>(p - start);
+    st->scan_flags |= f::character | f::undelimited;
+    return 0;
+}
+
+// The repeat count before a "*", converted with the I edit descriptor.
+for_status convert_repeat_count(list_input_state* st, const uint8_t* text, int32_t length,
+                                int32_t* count) {
+    stmt_block* block = st->unit->statement_block;
+    format_state& fmt = block->fmt;
+    fmt.opcode = fmt_op::iw;
+    fmt.w = length;
+    fmt.d = 0;
+    fmt.e = 0;
+    fmt.scale = 0;
+    fmt.modes = 0;
+    const uint32_t options = block->edit_options;
+    block->edit_options = options & ~edit_option::free_form;
+    int32_t value = 0;
+    const desc_item item{&value, 4, FOR_TYPE_INT4, 4};
+    const for_status s = edit_input(block, text, item);
+    block->edit_options = options;
+    *count = value;
+    return s;
+}
+
+// Numeric or logical text that must stand at the cursor (parts of a complex constant).
+for_status scan_part(list_input_state* st) {
+    uint8_t* p = cursor(st);
+    const uint8_t c = *p;
+    if (is_logical_letter(c) || (c == '.' && p + 1 < limit(st) && is_logical_letter(p[1]))) {
+        scan_logical(st);
+        return 0;
+    }
+    if (c == ',' || c == ')' || c == '(' || c == '/' || is_quote(c)) return list_syntax_error;
+    numeric_scan n;
+    if (for_status s = scan_numeric(st, &n)) return s;
+    if (n.star) return list_syntax_error;
+    st->value_start = p;
+    st->value_length = n.length;
+    st->scan_flags |= n.flags;
+    return 0;
+}
+
+// One step inside an open complex constant, at a non-blank character: reads the real or
+// imaginary part (returns with *done set), takes the separating comma, or closes the
+// constant with ")".
+for_status complex_step(list_input_state* st, bool* done) {
+    uint32_t& flags = st->scan_flags;
+    uint8_t* p = cursor(st);
+    const uint8_t c = *p;
+    *done = false;
+    if (!(flags & f::real_part_done)) {
+        if (for_status s = scan_part(st)) return s;
+        flags |= f::real_part_done;
+        *done = true;
+        return 0;
+    }
+    if (!(flags & f::imaginary_part_done)) {
+        if (c == ',') {
+            if (flags & f::imaginary_comma_seen) return list_syntax_error;
+            flags |= f::imaginary_comma_seen;
+            set_cursor(st, p + 1);
+            return 0;
+        }
+        if (for_status s = scan_part(st)) return s;
+        flags |= f::imaginary_part_done;
+        *done = true;
+        return 0;
+    }
+    // Both parts read: only the closing parenthesis may follow, after a comma between them.
+    if (c != ')' || !(flags & f::imaginary_comma_seen)) return list_syntax_error;
+    set_cursor(st, p + 1);
+    flags &= f::new_record;
+    st->after_comma = false;
+    return 0;
+}
+
+// Copies the current value's text as saved part `k` of a repeated complex constant.
+for_status save_part(list_input_state* st, int k) {
+    if (st->value_length > saved_part_bytes) return list_syntax_error;
+    uint8_t* to = st->constant + k * saved_part_bytes;
+    std::memmove(to, st->value_start, static_cast<size_t>(st->value_length));
+    st->saved_part[k] = to;
+    st->saved_length[k] = st->value_length;
+    st->saved_flags[k] = st->scan_flags & f::kind_mask;
+    return 0;
+}
+
+// A whole complex constant after a repeat count: both parts are saved and the ")" taken.
+for_status scan_repeated_complex(list_input_state* st) {
+    set_cursor(st, cursor(st) + 1);
+    st->scan_flags |= f::complex | f::parenthesis_seen;
+    for (int k = 0; k < 2;) {
+        if (for_status s = skip_blanks(st)) return s;
+        bool done = false;
+        const uint32_t kept = st->scan_flags & ~f::kind_mask;
+        st->scan_flags = kept;
+        if (for_status s = complex_step(st, &done)) return s;
+        if (done) {
+            if (for_status s = save_part(st, k)) return s;
+            st->scan_flags &= ~f::kind_mask;
+            ++k;
+        }
+    }
+    if (for_status s = skip_blanks(st)) return s;
+    bool done = false;
+    if (for_status s = complex_step(st, &done)) return s;  // the ")"
+    st->scan_flags = (st->scan_flags & f::new_record) | f::repeated | f::saved_complex;
+    return 0;
+}
+
+// The value that a repeat count applies to, standing directly after the "*".
+for_status scan_repeated_value(list_input_state* st) {
+    uint8_t* p = cursor(st);
+    uint8_t* const end = limit(st);
+    if (p == end || *p == ' ' || *p == '\t' || *p == '\n' || *p == ',') {
+        // r* alone: r null values. A comma after the "*" is its separator.
+        st->after_comma = p < end && *p == ',';
+        if (p < end) set_cursor(st, p + 1);
+        st->scan_flags |= f::null | f::repeated;
+        return 0;
+    }
+    st->after_comma = false;
+    const uint8_t c = *p;
+    if (c == '/') {
+        st->repeat_count = 0;
+        st->scan_flags |= f::slash;
+        return 0;
+    }
+    if (c == '(') return scan_repeated_complex(st);
+    if (c == ')') return list_syntax_error;
+    if (is_quote(c)) {
+        if (for_status s = scan_quoted(st)) return s;
+    } else {
+        if (for_status s = scan_part(st)) return s;
+    }
+    st->scan_flags |= f::repeated;
+    return 0;
+}
+
+// A run of digits directly followed by "*" (a repeat count, also before a character item).
+bool starts_repeat_count(const uint8_t* p, const uint8_t* end) {
+    const uint8_t* q = p;
+    while (q < end && is_digit(*q)) ++q;
+    return q > p && q < end && *q == '*';
+}
+
+}  // namespace
+
+void list_scan_begin(list_input_state* st, lub* unit, bool internal, bool undelimited_allowed) {
+    st->repeat_count = 0;
+    st->slash_seen = false;
+    st->unit = unit;
+    st->pending_error = 0;
+    st->scan_flags = 0;
+    st->value_start = nullptr;
+    st->value_length = 0;
+    st->saved_part[0] = st->saved_part[1] = nullptr;
+    st->saved_length[0] = st->saved_length[1] = 0;
+    st->saved_flags[0] = st->saved_flags[1] = 0;
+    st->imaginary_action = imaginary_action::unchanged;
+    st->after_comma = true;
+    st->internal = internal;
+    st->undelimited_allowed = undelimited_allowed;
+    if (!internal) {
+        st->internal_next = nullptr;
+        st->internal_record_length = 0;
+        st->internal_records_left = 0;
+    }
+}
+
+for_status list_next_record(list_input_state* st) {
+    lub* unit = st->unit;
+    if (st->internal) {
+        const int32_t length = st->internal_record_length;
+        if (st->internal_records_left <= 0) return cond::end_of_file;
+        // An element whose second byte is NUL ends the file (a terminated text).
+        if (length > 1 && st->internal_next[1] == 0) return cond::end_of_file;
+        unit->record_start = st->internal_next;
+        unit->record_cursor = st->internal_next;
+        unit->record_limit = st->internal_next + length;
+        st->internal_next += length;
+        --st->internal_records_left;
+    } else {
+        if (for_status s = get_record(unit)) return s;
+        unit->record_start = unit->record_cursor;
+    }
+    ++unit->record_number;
+    st->scan_flags |= f::new_record;
+    return 0;
+}
+
+for_status list_find_value(list_input_state* st, bool character_item) {
+    st->value_length = 0;
+    for (;;) {
+        if (for_status s = skip_blanks(st)) return s;
+        uint8_t* p = cursor(st);
+        uint8_t* const end = limit(st);
+        const uint8_t c = *p;
+        if (st->scan_flags & f::complex) {
+            bool done = false;
+            if (for_status s = complex_step(st, &done)) return s;
+            if (done) {
+                st->after_comma = false;
+                return 0;
+            }
+            continue;
+        }
+        if (c == ',') {
+            set_cursor(st, p + 1);
+            if (st->after_comma) {
+                st->scan_flags |= f::null;
+                return 0;
+            }
+            st->after_comma = true;
+            st->scan_flags |= f::comma_seen;
+            continue;
+        }
+        if (c == '/') {
+            st->scan_flags |= f::slash;
+            return 0;
+        }
+        if (is_quote(c)) {
+            st->after_comma = false;
+            return scan_quoted(st);
+        }
+        if (character_item && st->undelimited_allowed && !starts_repeat_count(p, end)) {
+            st->after_comma = false;
+            return scan_undelimited(st);
+        }
+        if (c == '(') {
+            set_cursor(st, p + 1);
+            st->scan_flags |= f::complex | f::parenthesis_seen;
+            continue;
+        }
+        if (c == ')') return list_syntax_error;
+        st->after_comma = false;
+        if (is_logical_letter(c) || (c == '.' && p + 1 < end && is_logical_letter(p[1]))) {
+            scan_logical(st);
+            return 0;
+        }
+        numeric_scan n;
+        if (for_status s = scan_numeric(st, &n)) return s;
+        if (!n.star) {
+            st->value_start = p;
+            st->value_length = n.length;
+            st->scan_flags |= n.flags;
+            return 0;
+        }
+        int32_t count = 0;
+        if (for_status s = convert_repeat_count(st, p, n.length, &count)) return s;
+        st->repeat_count = count - 1;  // this value is the first use
+        if (for_status s = scan_repeated_value(st)) return s;
+        if (st->repeat_count < 0) st->repeat_count = 0;
+        return 0;
+    }
+}
+
+for_status list_skip_complex_rest(list_input_state* st) {
+    uint32_t& flags = st->scan_flags;
+    if (for_status s = skip_blanks(st)) return s;
+    uint8_t* p = cursor(st);
+    if (*p != ',') return list_syntax_error;
+    set_cursor(st, p + 1);
+    if (for_status s = skip_blanks(st)) return s;
+    p = cursor(st);
+    uint8_t* const end = limit(st);
+    if (p < end && (*p == '+' || *p == '-')) ++p;
+    bool digits = false;
+    while (p < end && is_digit(*p)) ++p, digits = true;
+    if (p < end && *p == '.') {
+        ++p;
+        while (p < end && is_digit(*p)) ++p, digits = true;
+    }
+    if (!digits) return list_syntax_error;
+    if (p < end && is_exponent_letter(*p)) {
+        ++p;
+        while (p < end && is_digit(*p)) ++p;
+    }
+    set_cursor(st, p);
+    if (for_status s = skip_blanks(st)) return s;
+    p = cursor(st);
+    if (*p != ')') return list_syntax_error;
+    set_cursor(st, p + 1);
+    flags &= f::new_record;
+    st->after_comma = false;
+    return 0;
+}
+
+}  // namespace vornmd

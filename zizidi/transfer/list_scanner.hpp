@@ -1,0 +1,62 @@
+// The value scanner of list-directed (and NAMELIST) input: finds, classifies and checks the
+// next value of free-form text in a unit's records.
+#pragma once
+
+#include <cstdint>
+
+#include "vornmd/abi.h"
+#include "zizidi/core/lub.hpp"
+
+namespace vornmd {
+
+// Bits of list_input_state::scan_flags.
+namespace list_scan_flag {
+inline constexpr uint32_t null = 1u << 0;
+inline constexpr uint32_t logical = 1u << 1;
+inline constexpr uint32_t integer_form = 1u << 2;
+inline constexpr uint32_t numeric = 1u << 3;
+inline constexpr uint32_t complex = 1u << 4;        // a parenthesised constant is open
+inline constexpr uint32_t character = 1u << 5;
+inline constexpr uint32_t slash = 1u << 6;
+inline constexpr uint32_t string_open = 1u << 7;
+inline constexpr uint32_t string_closed = 1u << 8;
+inline constexpr uint32_t parenthesis_seen = 1u << 9;
+inline constexpr uint32_t quotation_mark = 1u << 10;
+inline constexpr uint32_t comma_seen = 1u << 11;
+inline constexpr uint32_t real_part_done = 1u << 12;
+inline constexpr uint32_t imaginary_comma_seen = 1u << 13;
+inline constexpr uint32_t imaginary_part_done = 1u << 14;
+inline constexpr uint32_t new_record = 1u << 15;
+inline constexpr uint32_t repeated = 1u << 16;
+inline constexpr uint32_t decimal_point = 1u << 17;
+inline constexpr uint32_t undelimited = 1u << 18;
+inline constexpr uint32_t saved_complex = 1u << 19;  // both parts are in saved_part
+// The bits that say what kind of value a text is.
+inline constexpr uint32_t kind_mask = null | logical | integer_form | numeric | character |
+                                      decimal_point | undelimited;
+}  // namespace list_scan_flag
+
+// What the imaginary half of a complex item receives.
+namespace imaginary_action {
+inline constexpr uint8_t unchanged = 0, saved = 1, scan = 2;
+}
+
+inline constexpr for_status list_syntax_error = 0xC000003B;  // 59
+
+// Clears the scan state for a statement on `unit` (record_cursor..record_limit is the
+// current record). Internal files step through their work copy instead of reading.
+void list_scan_begin(list_input_state* st, lub* unit, bool internal, bool undelimited_allowed);
+// Makes the next record current (external: the record input layer; internal: the next
+// element). 24 when none remains; the record layer's errors otherwise.
+for_status list_next_record(list_input_state* st);
+// Finds the next value from the current position. On success the scan flags say what it
+// is (null, slash, logical, numeric, character, a part of an open complex constant) and
+// value_start/value_length hold its text. A repeat count sets repeat_count to the
+// repetitions left after this first use. `character_item` lets undelimited character
+// values start when the unit allows them.
+for_status list_find_value(list_input_state* st, bool character_item);
+// After the real part of a complex constant was given to an item that is not complex:
+// checks and passes over the rest of the constant up to and including its ")".
+for_status list_skip_complex_rest(list_input_state* st);
+
+}  // namespace vornmd
