@@ -513,6 +513,22 @@ TEST(GetOwed, FailedLineEndIsAWriteError) {
     EXPECT_EQ("A\r", reader.contents());
 }
 
+TEST(GetOwed, HeldBackOutputReachesTheFileBeforeTheRead) {
+    // Two records held back in a buffered unit's buffer; a READ on the unit writes them.
+    TempDir dir;
+    const std::string path = dir.path("h.dat");
+    TestUnit unit(path, record_type::stream_lf, 80, 512);
+    unit->device_flags |= device_flag::buffered;
+    unit->record_limit = unit->buffer_base + unit->record_length;
+    ASSERT_EQ(0u, unit.put("one"));
+    ASSERT_EQ(0u, unit.put("two"));
+    ASSERT_NE(0u, unit->open_flags & open_flag::held_back);
+    ASSERT_EQ("", unit.contents());
+    EXPECT_EQ(cond::end_of_file, get_record(unit.get()));
+    EXPECT_EQ("one\r\ntwo\r\n", unit.contents());
+    EXPECT_EQ(0u, unit->open_flags & open_flag::held_back);
+}
+
 TEST(GetOwed, BlockedLayoutEndMarkGoesOutFirst) {
     // An unformatted unit in the blocked layout that owes its end mark writes it before
     // reading; the read then finds the end of the file.
