@@ -1,0 +1,125 @@
+// Formatted statements on the console: a prompt left by "$" editing or ADVANCE='NO' is on the
+// terminal before the READ that follows waits for input (checked on a pseudo-terminal).
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "format/fmt_support.hpp"
+#include "support/child.hpp"
+
+namespace vornmd::test {
+namespace {
+
+// Bytes from the terminal's master side until `wanted` has appeared or the time is up.
+std::string read_until(int master, const std::string& wanted, std::string seen, int ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (seen.find(wanted) == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+        char buffer[256];
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0) break;
+        seen.append(buffer, static_cast<size_t>(n));
+    }
+    return seen;
+}
+
+// Runs `program` with standard input and output on a new pseudo-terminal. The prompt must
+// show before any input is typed; then a line is typed and the program's answer awaited.
+void converse(void (*program)()) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(0, grantpt(master));
+    ASSERT_EQ(0, unlockpt(master));
+    const std::string slave_name = ptsname(master);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setsid();
+        const int slave = open(slave_name.c_str(), O_RDWR);
+        if (slave < 0) _exit(90);
+        dup2(slave, 0);
+        dup2(slave, 1);
+        close(master);
+        program();
+        _exit(0);
+    }
+    // The prompt arrives while the program waits in its READ: nothing has been typed yet.
+    std::string seen = read_until(master, "Name? ", "", 10000);
+    EXPECT_EQ("Name? ", seen);
+    int status = 0;
+    EXPECT_EQ(0, waitpid(pid, &status, WNOHANG)) << "the program did not wait for input";
+    const char line[] = "bob\n";
+    ASSERT_EQ(static_cast<ssize_t>(sizeof line - 1), write(master, line, sizeof line - 1));
+    seen = read_until(master, "Hi bob", seen, 10000);
+    EXPECT_NE(std::string::npos, seen.find("Name? bob")) << seen;
+    EXPECT_NE(std::string::npos, seen.find("Hi bob")) << seen;
+    if (waitpid(pid, &status, 0) != pid) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    close(master);
+}
+
+// READ (5,'(A)') name   then   WRITE (6,'(A,A)') 'Hi ', name
+void answer() {
+    char name[3];
+    Format fr("(A)");
+    Items r;
+    r.chars(name).end();
+    if (read_seq(5, fr, r) != 0) _exit(91);
+    Format fw("(A,A)");
+    Items w;
+    w.chars("Hi ").chars(name).end();
+    if (write_seq(6, fw, w) != 0) _exit(92);
+}
+
+TEST(ConsoleFormatted, DollarPromptShowsBeforeTheRead) {
+    // WRITE (6,'(A,$)') 'Name? '
+    converse([] {
+        Format f("(A,$)");
+        Items it;
+        it.chars("Name? ").end();
+        if (write_seq(6, f, it) != 0) _exit(93);
+        answer();
+    });
+}
+
+TEST(ConsoleFormatted, NonAdvancingPromptShowsBeforeTheRead) {
+    // WRITE (6,'(A)',ADVANCE='NO') 'Name? '
+    converse([] {
+        Format f("(A)");
+        Items it;
+        it.chars("NO").chars("Name? ").end();
+        if (write_seq(6, f, it, advance_flags) != 0) _exit(94);
+        answer();
+    });
+}
+
+TEST(ConsoleFormatted, PrintToStandardOutput) {
+    // PRINT '(I3/F6.2)', 7, 2.5   (unit -1) in a child whose output is a pipe
+    const child_result r = run_child([] {
+        Format f("(I3/F6.2)");
+        Items it;
+        it.value_i4(7).value_r8(2.5).end();
+        if (write_seq(FOR_UNIT_PRINT, f, it) != 0) std::exit(3);
+    }, {{{"FOR_PRINT", unset_env}}});
+    EXPECT_EQ(0, r.exit_code) << r.err;
+    EXPECT_EQ(crlf("  7\n  2.50\n"), r.out);
+}
+
+}  // namespace
+}  // namespace vornmd::test
