@@ -9,9 +9,11 @@
 
 namespace vornmd {
 
-// Makes the next record current: record_cursor..record_limit. 0, 24, 22, 39 or 38.
+// Makes the next record current: record_cursor..record_limit. 0, 24, 22, 39 or 38 (8 for
+// a record type outside 1..7, already reported).
 for_status get_record(lub* unit);
-// Reads record record_number of a direct-access unit. 0, 36 or 39.
+// Reads record record_number of a direct-access unit and makes it current. 0, 36 or 39
+// (22 when the buffer is smaller than a record).
 for_status read_direct_record(lub* unit);
 // The result of a read that failed with this system error code, which is kept in the
 // unit: 24 at end of file or a broken standard input, else 39.
