@@ -486,6 +486,20 @@ TEST(ListWrite, Errors) {
         << r.err;
 }
 
+// WRITE (10,*,IOSTAT=ios) 1 on a device that refuses every write: error 38.
+TEST(ListWrite, WriteFailureIsError38) {
+    if (!test::file_exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    Keys k;
+    test::file_key(k, "/dev/full");
+    k.end();
+    ASSERT_EQ(0, test::open_stmt(10, k));
+    int32_t one = 1;
+    Items it;
+    it.i4(&one).end();
+    EXPECT_EQ(38, write10(it));
+    test::close_plain(10);
+}
+
 // PRINT *, 1, 'A' and WRITE (6,*) through the real standard output of a child process (a
 // pipe); with FORTRAN carriage control asked for units 6 and -1 the first blank becomes
 // the control character and the owed line end follows at program end.
