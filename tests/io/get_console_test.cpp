@@ -130,6 +130,30 @@ TEST(GetStandardInput, RedirectedDiskFileIsRepositionedAfterEachRecord) {
     EXPECT_EQ("[line one]\nrest\nmore\n", r.out);
 }
 
+TEST(GetStandardInput, CloseLeavesARedirectedDiskFileAfterTheRecord) {
+    // prog < input.txt; READ (5,'(A)') LINE; CLOSE (5): the next program reads the next line.
+    TempDir dir;
+    const std::string path = dir.path("input.txt");
+    ASSERT_TRUE(test::write_file(path, "one\ntwo\n"));
+    child_result r = run_child(
+        [&] {
+            const int fd = ::open(path.c_str(), O_RDONLY);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(0, ::dup2(fd, 0));
+            ::close(fd);
+            lub* unit = connect_unit_5();
+            ASSERT_NE(nullptr, unit);
+            ASSERT_EQ(0u, read_unit_5(unit));
+            ASSERT_EQ(0u, disconnect_unit(unit, false, false));
+            EXPECT_EQ(static_cast<off_t>(4), ::lseek(0, 0, SEEK_CUR));
+            release_unit(5, true);
+            run_cat();
+        },
+        no_unit_5_file(""));
+    EXPECT_EQ(0, r.exit_code) << r.out << r.err;
+    EXPECT_EQ("[one]\ntwo\n", r.out);
+}
+
 TEST(GetStandardInput, TerminalDeliversTypedLines) {
     // READ (5, '(A)') from a terminal: each typed line is a record; a line ended by the
     // end-of-file key instead of Enter still comes whole, and the key alone ends the file.

@@ -142,13 +142,13 @@ for_status disconnect(lub* u, uint32_t disposition) {
                 remember(&first, severe_condition(28));
             }
         } else if (h == plat::std_handle(plat::std_stream::input) &&
-                   (of & open_flag::readahead_pending) && u->readahead_end > u->record_cursor &&
-                   u->record_cursor != nullptr &&
+                   (of & open_flag::readahead_pending) && u->readahead_count > 0 &&
                    plat::get_file_type(h) == plat::file_type::disk) {
-            // Input read ahead and not consumed goes back to the standard input, so the
-            // program's successor reads it.
+            // Input read ahead beyond the current record goes back to the standard input,
+            // so the program's successor reads it.
             int64_t at = 0;
-            if (!plat::seek(h, -(u->readahead_end - u->record_cursor), plat::seek_from::current, &at)) {
+            if (!plat::seek(h, -static_cast<int64_t>(u->readahead_count), plat::seek_from::current,
+                            &at)) {
                 u->system_error = plat::last_error();
                 remember(&first, severe_condition(28));
             }
