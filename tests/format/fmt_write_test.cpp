@@ -267,6 +267,33 @@ TEST(FormattedWrite, ReadOnlyAndMismatchedUnits) {
     EXPECT_EQ(0, close_unit(unit));
 }
 
+TEST(FormattedWrite, VariableFormatExpressionIsTakenOnEveryPass) {
+    // WRITE (u,'(<next()>I2)') 1, 2, 3, 4, 5, 6   where next() returns 1, 2, 3, ...: each
+    // reversion interprets the element again, so the records take 1, 2 and 3 items.
+    static int32_t calls = 0;
+    calls = 0;
+    struct routine {
+        static int32_t next(for_word) { return ++calls; }
+    };
+    alignas(4) uint8_t code[12 + 28 + 12] = {};
+    for_fmt_long start{1, 0, 0, 0, 0, 0}, i2{36, FOR_FMT_VFE_R, 0, 1, 0, 2}, end{2, 0, 0, 0, 0, 0};
+    for_fmt_vfe_ref refs[4] = {{0, FOR_VFE_KIND_ROUTINE, FOR_TYPE_INT4}, {}, {}, {}};
+    std::memcpy(code, &start, 12);
+    std::memcpy(code + 12, &i2, 12);
+    std::memcpy(code + 24, refs, 16);
+    std::memcpy(code + 40, &end, 12);
+    for_word table[2] = {0, reinterpret_cast<for_word>(&routine::next)};
+    const std::string bytes = file_after([&] {
+        Items it;
+        for (int i = 1; i <= 6; ++i) it.value_i4(i);
+        it.end();
+        it.frame()[FOR_FRAME_VFE_TABLE] = reinterpret_cast<for_word>(table);
+        EXPECT_EQ(0, for_write_seq_fmt(it.frame(), unit, 0, it.desc(), it.addr(), code));
+    });
+    EXPECT_EQ(crlf(" 1\n 2 3\n 4 5 6\n"), bytes);
+    EXPECT_EQ(3, calls);
+}
+
 // ---- Direct access and REWRITE ----
 
 int write_dir(int32_t rec, const Format& f, Items& it, uint32_t flags = 0) {
