@@ -73,6 +73,23 @@ void copy_connection_flags(lub* unit, uint32_t flags, uint32_t extra) {
     }
 }
 
+bool is_unformatted_family(family fam) {
+    return fam == family::write_seq_unformatted || fam == family::read_seq_unformatted ||
+           fam == family::write_direct_unformatted || fam == family::read_direct_unformatted ||
+           fam == family::rewrite_unformatted;
+}
+
+// The numeric conversion chosen when the program was compiled: big-endian data from bit
+// 16, a conversion code from bits 8..15 (0 and 255 mean none).
+void copy_conversion_flags(lub* unit, uint32_t flags) {
+    copy_bit(unit->option_flags, option_flag::big_endian, flags & (1u << 16));
+    const uint32_t code = (flags >> 8) & 0xFFu;
+    if ((flags & (1u << 16)) || (code != 0 && code != 255)) {
+        unit->option_flags |= option_flag::conversion_active;
+        unit->convert_code = static_cast<uint8_t>(code == 255 ? 0 : code);
+    }
+}
+
 struct open_defaults {
     open_access access;
     open_status status;
@@ -229,6 +246,7 @@ start_result start_statement(for_word* frame, int32_t unit_number, uint32_t flag
 
     if (!(unit->open_flags & open_flag::connected)) {
         copy_connection_flags(unit, flags, extra);
+        if (is_unformatted_family(fam)) copy_conversion_flags(unit, flags);
         if (for_status s = connect_implicitly(unit, fam))
             return {nullptr, for__io_error(io_action::reset, s, s, unit)};
     }

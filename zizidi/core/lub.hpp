@@ -179,6 +179,25 @@ struct lub {
     uint8_t* direct_target;
     uint32_t direct_target_length;
     uint32_t record_state;    // record_state bits
+    // Unformatted transfers: the subrecords of a VARIABLE record and the blocks of the
+    // compatible layout, kept from a statement's start call to its end.
+    struct unformatted_state {
+        int64_t lead_position;     // file position of the leading word being written through
+        uint64_t through;          // data bytes of the current subrecord already in the file
+        uint64_t left;             // READ: data bytes left in the current subrecord or block
+        uint32_t subrecords;       // subrecords of the current record already complete
+        uint32_t block_open;       // offset of the open block's leading byte from the record base
+        int64_t block_open_file;   // its file position once the buffer went out, else -1
+        uint32_t items;            // items of the statement so far
+        uint8_t writing_through;   // the record goes straight to the file
+        uint8_t continued;         // READ: a further subrecord follows the current one
+        uint8_t block_length;      // READ: length byte of the current block
+        uint8_t block_last;        // READ: the current block is the record's last
+        uint8_t segment_last;      // READ: the current segment is the record's last
+        uint8_t single_item;       // the statement holds exactly one item
+        uint8_t direct_binary;     // direct BINARY: items run on into the following records
+        uint8_t spare;
+    } unfmt;
     // Fields of the transfer and positioning layers follow here as they are added.
 };
 

@@ -1,0 +1,128 @@
+// The item conversion of unformatted transfers on a unit with a CONVERT setting: byte
+// reversal of integers and logicals, and the routine of each real kind and conversion code.
+#include <cstring>
+
+#include "vornmd/vornmd.h"
+#include "zizidi/transfer/for_unfmt.hpp"
+
+namespace vornmd {
+namespace {
+
+using converter = int32_t (*)(const void*, uint32_t, void*);
+
+// Real-kind classes: 0 ZOL F, 1 ZOL D, 2 ZOL G, 3 ZOL H, 4 IEEE single, 5 IEEE double.
+constexpr int no_class = -1;
+int real_class(int32_t type) {
+    switch (type) {
+    case 25: case 31: return 0;
+    case 42: case 45: return 1;
+    case 43: case 46: return 2;
+    case 47: return 3;
+    case 26: case 28: case 29: return 4;
+    case 40: case 44: case 48: return 5;
+    default: return no_class;
+    }
+}
+
+bool is_integer_or_logical(int32_t type) { return type >= 5 && type <= 17; }
+// REAL(16) and COMPLEX(16): no routine serves them; big-endian data reverses their bytes.
+bool is_quad(int32_t type) { return type == 50 || type == 52; }
+
+// Codes 5 (FDX) and 6 (FGX) take the routines of ZOLD and ZOLG.
+int effective_code(uint8_t code) {
+    if (code == 5) return 2;
+    if (code == 6) return 1;
+    return code;
+}
+
+// Before WRITE: [code][class]; null is a plain copy.
+constexpr converter write_table[5][6] = {
+    {cvt_zol_f_to_ieee_single, cvt_zol_d_to_ieee_double, cvt_zol_g_to_ieee_double, nullptr, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr, cvt_ieee_single_to_zol_f, cvt_ieee_double_to_zol_g},
+    {nullptr, nullptr, nullptr, nullptr, cvt_ieee_single_to_zol_f, cvt_ieee_double_to_zol_d},
+    {nullptr, nullptr, nullptr, nullptr, cvt_ieee_single_to_ibm_short, cvt_ieee_double_to_ibm_long},
+    {nullptr, nullptr, nullptr, nullptr, nullptr, cvt_ieee_double_to_cray},
+};
+// After READ.
+constexpr converter read_table[5][6] = {
+    {cvt_ieee_single_to_zol_f, cvt_ieee_double_to_zol_d, cvt_ieee_double_to_zol_g, nullptr, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr, cvt_zol_f_to_ieee_single, cvt_zol_g_to_ieee_double},
+    {nullptr, nullptr, nullptr, nullptr, cvt_zol_f_to_ieee_single, cvt_zol_d_to_ieee_double},
+    {nullptr, nullptr, nullptr, nullptr, cvt_ibm_short_to_ieee_single, cvt_ibm_long_to_ieee_double},
+    {nullptr, nullptr, nullptr, nullptr, nullptr, cvt_cray_to_ieee_double},
+};
+
+void reverse_bytes(uint8_t* p, int32_t n) {
+    for (int32_t i = 0, j = n - 1; i < j; ++i, --j) {
+        const uint8_t t = p[i];
+        p[i] = p[j];
+        p[j] = t;
+    }
+}
+
+bool big_endian(const lub* unit) { return (unit->option_flags & option_flag::big_endian) != 0; }
+
+// The routine must produce exactly the item's size: a routine meant for another size
+// would read or write past the value.
+bool size_fits(int cls, int32_t length) {
+    static constexpr int32_t sizes[6] = {4, 8, 8, 16, 4, 8};
+    return sizes[cls] == length;
+}
+
+}  // namespace
+
+for_status convert_for_write(const lub* unit, int32_t type, const void* value, int32_t length,
+                             uint8_t* out) {
+    if (length <= 0 || length > 16) return unfmt_cond::conversion_failed;
+    std::memcpy(out, value, static_cast<size_t>(length));
+    if (is_integer_or_logical(type)) {
+        if (big_endian(unit)) reverse_bytes(out, length);
+        return 0;
+    }
+    const int code = effective_code(unit->convert_code);
+    if (is_quad(type) && code == 0) {
+        if (big_endian(unit)) reverse_bytes(out, length);
+        return 0;
+    }
+    const int cls = real_class(type);
+    if (cls == no_class || code > 4) return unfmt_cond::conversion_failed;
+    if (converter routine = write_table[code][cls]) {
+        if (!size_fits(cls, length)) return unfmt_cond::conversion_failed;
+        uint8_t result[16];
+        if (routine(value, 0, result) != CVT_NN_NORMAL) return unfmt_cond::conversion_failed;
+        std::memcpy(out, result, static_cast<size_t>(length));
+    }
+    if (code == 0 && big_endian(unit)) reverse_bytes(out, length);
+    return 0;
+}
+
+for_status convert_after_read(const lub* unit, int32_t type, void* value, int32_t length) {
+    if (length <= 0 || length > 16) return unfmt_cond::conversion_failed;
+    uint8_t* bytes = static_cast<uint8_t*>(value);
+    if (is_integer_or_logical(type)) {
+        if (big_endian(unit)) reverse_bytes(bytes, length);
+        return 0;
+    }
+    const int code = effective_code(unit->convert_code);
+    if (is_quad(type) && code == 0) {
+        if (big_endian(unit)) reverse_bytes(bytes, length);
+        return 0;
+    }
+    const int cls = real_class(type);
+    if (cls == no_class || code > 4) return unfmt_cond::conversion_failed;
+    if (code == 0 && big_endian(unit)) reverse_bytes(bytes, length);
+    if (converter routine = read_table[code][cls]) {
+        if (!size_fits(cls, length)) return unfmt_cond::conversion_failed;
+        uint8_t result[16];
+        if (routine(bytes, 0, result) != CVT_NN_NORMAL) return unfmt_cond::conversion_failed;
+        std::memcpy(bytes, result, static_cast<size_t>(length));
+    }
+    return 0;
+}
+
+void report_conversion_failure(lub* unit) {
+    (void)unit;
+    for__signal(unfmt_cond::conversion_failed, 0);
+}
+
+}  // namespace vornmd

@@ -1,0 +1,74 @@
+// What the unformatted READ and WRITE modules share: the walk of an item in raw pieces, the
+// item conversion of a unit with a CONVERT setting, and the few conditions they raise.
+#pragma once
+
+#include <cstdint>
+
+#include "vornmd/abi.h"
+#include "zizidi/core/for_desc_item.hpp"
+#include "zizidi/core/lub.hpp"
+#include "zizidi/diag/for_diags.hpp"
+
+namespace vornmd {
+
+namespace unfmt_cond {
+inline constexpr for_status conversion_failed = make_condition(severity::info, 95);
+inline constexpr for_status record_out_of_range = severe_condition(25);
+inline constexpr for_status segment_format = severe_condition(35);
+inline constexpr for_status no_such_record = severe_condition(36);
+inline constexpr for_status too_much_data = severe_condition(67);
+inline constexpr for_status bad_structure = severe_condition(605);
+inline constexpr for_status too_many_bytes = severe_condition(620);
+}  // namespace unfmt_cond
+
+// Longest data of one VARIABLE subrecord.
+inline constexpr uint64_t max_subrecord = 0x7FFFFFFFu;
+// A sequential VARIABLE record larger than this goes straight to the file.
+inline constexpr uint32_t variable_memory_limit = 51200;
+
+// The unit converts its non-character items (CONVERT, or the compiled-in choice).
+inline bool unit_converts(const lub* unit) {
+    return (unit->option_flags & option_flag::conversion_active) != 0;
+}
+inline uint8_t unit_record_type(const lub* unit) {
+    return unit->record_type == record_type::variable_old ? record_type::variable
+                                                          : unit->record_type;
+}
+
+// One piece of an item: `count` bytes at `at`. `element` is the length of one value when
+// the piece must be converted value by value (0 for raw bytes).
+struct item_piece {
+    uint8_t* at;
+    uint64_t count;
+    int32_t type;
+    int32_t element;
+};
+
+// Calls piece(item_piece) for each piece of an item: a contiguous run of raw bytes when no
+// conversion applies, else each value (each half of a complex value). Stops at the first
+// non-zero status.
+template <class Piece>
+for_status for_each_piece(const lub* unit, const desc_item& item, const array_shape& shape,
+                          Piece&& piece);
+
+// Item conversion before a WRITE: `out` (16 bytes) receives the value at `value` as the
+// unit stores it. After a READ: the value at `value` is converted in place. Both return 0,
+// or conversion_failed with the value left as copied or read.
+for_status convert_for_write(const lub* unit, int32_t type, const void* value, int32_t length,
+                             uint8_t* out);
+for_status convert_after_read(const lub* unit, int32_t type, void* value, int32_t length);
+// The informational message of a failed conversion; the transfer goes on.
+void report_conversion_failure(lub* unit);
+
+// The associated variable of a direct-access unit receives the next record number. 0 or 48.
+for_status store_associated_variable(lub* unit);
+
+// One system write of all the bytes, bypassing held-back output (which the caller has
+// flushed); the system error is kept in the unit. False on failure.
+bool write_straight(lub* unit, const void* data, uint64_t count);
+// Reads until `count` bytes have come or the input ends; *got holds what came.
+bool read_straight(lub* unit, void* data, uint64_t count, uint64_t* got);
+
+}  // namespace vornmd
+
+#include "zizidi/transfer/for_unfmt_walk.hpp"
