@@ -1,0 +1,80 @@
+// Shared pieces of the gfortran bridge: statement state, item streams, outcome reporting.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "bridge/gfortran_blocks.hpp"
+#include "vornmd/vornmd.h"
+
+#define BRIDGE_ENTRY extern "C" __attribute__((visibility("default")))
+
+namespace vornmd::bridge {
+
+// A descriptor stream and item address list that one call passes to the library.
+struct item_stream {
+    static constexpr int max_bytes = 96, max_words = 64;
+    uint8_t desc[max_bytes];
+    for_word addr[max_words];
+    int bytes = 0, words = 0;
+
+    void head(int type, int mechanism) {
+        desc[bytes++] = static_cast<uint8_t>(type);
+        desc[bytes++] = static_cast<uint8_t>(mechanism);
+    }
+    void keyword(int code) {
+        desc[bytes++] = static_cast<uint8_t>(static_cast<int8_t>(code));
+        desc[bytes++] = 0;
+    }
+    void word(for_word w) { addr[words++] = w; }
+    void word(const void* p) { addr[words++] = reinterpret_cast<for_word>(p); }
+    void chars(const char* p, size_t length) {
+        head(FOR_TYPE_CHARACTER, FOR_MECH_CHAR);
+        word(static_cast<for_word>(length));
+        word(p);
+    }
+    void ref(int type, const void* p) {
+        head(type, FOR_MECH_REF);
+        word(p);
+    }
+    // A gfortran array descriptor as an array with bounds and byte strides.
+    void array(int type, const gf_array* a, size_t element_length);
+    void batch() { head(FOR_TYPE_BATCH, 0); }
+    void end() { head(FOR_TYPE_END, 0); }
+};
+
+using xmit_entry = int (*)(for_word* frame, const uint8_t* desc, const for_word* addr);
+
+// Per-statement state, kept in the private area of the gfortran block.
+struct statement {
+    for_word frame[FOR_FRAME_WORDS];
+    xmit_entry xmit;  // null when the statement has already ended
+    bool reading;
+};
+static_assert(sizeof(statement) <= gf_dt::private_bytes, "state fits the block's private area");
+
+inline statement* state_of(void* dt) {
+    return reinterpret_cast<statement*>(static_cast<char*>(dt) + gf_dt::private_at);
+}
+
+// The flags word of a statement from its IOSTAT=, ERR=, END= and EOR= specifiers.
+uint32_t handler_flags(const gf_common* c);
+// The extra flags byte every external statement passes: buffered files, list carriage
+// control on the console units.
+inline constexpr uint32_t extra_flags = FOR_XF_BUFFERED | (2u << FOR_XF_CARRIAGE_SHIFT);
+
+// Reports a library result to the block: LIBRETURN, IOSTAT= and IOMSG=.
+void report(gf_common* c, int result);
+// A specifier or form that the library does not have: handled like an error of the
+// statement (IOSTAT=, ERR=), else a severe diagnostic that ends the program.
+void unsupported(gf_common* c, const char* what);
+// Trimmed, upper-case comparison of a specifier's text with a word.
+bool text_is(gf_text t, const char* word);
+
+// Connects the exit flush of the library's units once per process.
+void ensure_exit_flush();
+
+// Compiled formats cached by their text (per thread); null when the text does not compile.
+const uint8_t* cached_format(const char* text, size_t length);
+
+}  // namespace vornmd::bridge

@@ -1,0 +1,302 @@
+// READ and WRITE statements of gfortran-compiled code, performed by the library's entries.
+#include <cstring>
+
+#include "bridge/bridge.hpp"
+
+namespace vornmd::bridge {
+namespace {
+
+enum class form { list, formatted, unformatted };
+
+// Specifiers of a data-transfer statement that the library has no counterpart for.
+struct missing_specifier {
+    int bit;
+    const char* what;
+};
+constexpr missing_specifier missing_specifiers[] = {
+    {gf_dt::namelist_name, "NAMELIST input/output"},
+    {gf_dt::iolength, "INQUIRE (IOLENGTH=)"},
+    {gf_dt::id, "the ID= specifier (asynchronous input/output)"},
+    {gf_dt::pos, "the POS= specifier (ACCESS='STREAM')"},
+    {gf_dt::asynchronous, "the ASYNCHRONOUS= specifier"},
+    {gf_dt::blank, "the BLANK= specifier of a data-transfer statement"},
+    {gf_dt::decimal, "the DECIMAL= specifier"},
+    {gf_dt::delim, "the DELIM= specifier of a data-transfer statement"},
+    {gf_dt::pad, "the PAD= specifier of a data-transfer statement"},
+    {gf_dt::round, "the ROUND= specifier"},
+    {gf_dt::sign, "the SIGN= specifier"},
+    {gf_dt::dtio, "derived-type input/output (DT editing)"},
+};
+
+xmit_entry xmit_of(bool reading, bool internal, bool direct, form f) {
+    if (internal) {
+        if (f == form::list) return reading ? for_read_int_lis_xmit : for_write_int_lis_xmit;
+        return reading ? for_read_int_fmt_xmit : for_write_int_fmt_xmit;
+    }
+    if (f == form::list) return reading ? for_read_seq_lis_xmit : for_write_seq_lis_xmit;
+    if (f == form::formatted) {
+        if (direct) return reading ? for_read_dir_fmt_xmit : for_write_dir_fmt_xmit;
+        return reading ? for_read_seq_fmt_xmit : for_write_seq_fmt_xmit;
+    }
+    if (direct) return reading ? for_read_dir_xmit : for_write_dir_xmit;
+    return reading ? for_read_seq_xmit : for_write_seq_xmit;
+}
+
+void start(void* dt, bool reading) {
+    gf_common* c = static_cast<gf_common*>(dt);
+    statement* s = state_of(dt);
+    std::memset(s, 0, sizeof *s);
+    s->reading = reading;
+    // A statement whose specifiers already failed (a unit range check) transfers nothing.
+    if (c->flags & gf::libreturn_mask) return;
+    ensure_exit_flush();
+
+    for (const missing_specifier& m : missing_specifiers) {
+        if (has(c, m.bit)) {
+            unsupported(c, m.what);
+            return;
+        }
+    }
+    const bool internal = has(c, gf_dt::internal_unit);
+    if (internal && c->unit == -2) {
+        unsupported(c, "an internal file of CHARACTER(KIND=4)");
+        return;
+    }
+    const form f = has(c, gf_dt::list)     ? form::list
+                   : has(c, gf_dt::format) ? form::formatted
+                                           : form::unformatted;
+    const bool direct = has(c, gf_dt::rec);
+    if (internal && f == form::unformatted) {
+        unsupported(c, "unformatted input/output on an internal file");
+        return;
+    }
+
+    uint32_t flags = handler_flags(c);
+    item_stream items;
+    if (internal) {
+        const char* record = field<const char*>(dt, gf_dt::internal_unit_pointer_at);
+        const size_t length = field<size_t>(dt, gf_dt::internal_unit_length_at);
+        const gf_array* a = field<const gf_array*>(dt, gf_dt::internal_unit_desc_at);
+        if (a != nullptr) items.array(FOR_TYPE_CHARACTER, a, length);
+        else items.chars(record, length);
+    }
+    if (has(c, gf_dt::advance)) {
+        if (internal || f != form::formatted || direct) {
+            unsupported(c, "ADVANCE= outside a sequential formatted statement");
+            return;
+        }
+        gf_text advance = text_field(dt, gf_dt::advance_pointer_at, gf_dt::advance_length_at);
+        flags |= FOR_SF_ADVANCE_ITEM;
+        items.chars(advance.text, advance.length);
+        if (reading && has(c, gf_dt::size)) {
+            flags |= FOR_SF_SIZE;
+            items.ref(FOR_TYPE_INT8, field<int64_t*>(dt, gf_dt::size_at));
+        }
+    }
+    items.batch();
+
+    const void* format = nullptr;
+    for_text_descriptor format_text{};
+    if (f == form::formatted) {
+        gf_text t = text_field(dt, gf_dt::format_pointer_at, gf_dt::format_length_at);
+        format = cached_format(t.text, t.length);
+        if (format == nullptr) {
+            // The library compiles it again and reports the syntax error itself.
+            format_text = {static_cast<for_word>(t.length), t.text};
+            format = &format_text;
+            flags |= FOR_SF_FORMAT_TEXT;
+        }
+    }
+
+    int result;
+    for_word* frame = s->frame;
+    const uint8_t* desc = items.desc;
+    const for_word* addr = items.addr;
+    if (internal) {
+        if (f == form::list)
+            result = reading ? for_read_int_lis(frame, flags, desc, addr)
+                             : for_write_int_lis(frame, flags, desc, addr);
+        else
+            result = reading ? for_read_int_fmt(frame, flags, desc, addr, format)
+                             : for_write_int_fmt(frame, flags, desc, addr, format);
+    } else {
+        const int32_t unit = c->unit;
+        flags |= FOR_SF_EXTRA;
+        const uint32_t extra = extra_flags;
+        const int64_t record = direct ? field<int64_t>(dt, gf_dt::rec_at) : 0;
+        switch (f) {
+        case form::list:
+            result = reading ? for_read_seq_lis(frame, unit, flags, desc, addr, extra)
+                             : for_write_seq_lis(frame, unit, flags, desc, addr, extra);
+            break;
+        case form::formatted:
+            if (direct)
+                result = reading
+                             ? for_read_dir_fmt_i8(frame, unit, flags, desc, addr, record, format, extra)
+                             : for_write_dir_fmt_i8(frame, unit, flags, desc, addr, record, format, extra);
+            else
+                result = reading ? for_read_seq_fmt(frame, unit, flags, desc, addr, format, extra)
+                                 : for_write_seq_fmt(frame, unit, flags, desc, addr, format, extra);
+            break;
+        default:
+            if (direct)
+                result = reading ? for_read_dir_i8(frame, unit, flags, desc, addr, record, extra)
+                                 : for_write_dir_i8(frame, unit, flags, desc, addr, record, extra);
+            else
+                result = reading ? for_read_seq(frame, unit, flags, desc, addr, extra)
+                                 : for_write_seq(frame, unit, flags, desc, addr, extra);
+            break;
+        }
+    }
+    if (result != 0) {
+        report(c, result);
+        return;  // the library has ended the statement
+    }
+    s->xmit = xmit_of(reading, internal, direct, f);
+}
+
+// Passes one item to the statement, or ends it (items null).
+void pass(void* dt, const item_stream* items) {
+    gf_common* c = static_cast<gf_common*>(dt);
+    statement* s = state_of(dt);
+    if (s->xmit == nullptr) return;
+    int result;
+    if (items != nullptr) {
+        result = s->xmit(s->frame, items->desc, items->addr);
+    } else {
+        item_stream end;
+        end.end();
+        result = s->xmit(s->frame, end.desc, end.addr);
+        s->xmit = nullptr;
+    }
+    if (result != 0) {
+        s->xmit = nullptr;
+        report(c, result);
+    }
+}
+
+// An item the library has no type for: the statement is ended, then the form reported.
+void pass_unsupported(void* dt, const char* what) {
+    statement* s = state_of(dt);
+    if (s->xmit == nullptr) return;
+    pass(dt, nullptr);
+    unsupported(static_cast<gf_common*>(dt), what);
+}
+
+void pass_scalar(void* dt, int type, void* data) {
+    if (state_of(dt)->xmit == nullptr) return;
+    item_stream items;
+    items.ref(type, data);
+    items.batch();
+    pass(dt, &items);
+}
+
+int integer_type(int kind) {
+    switch (kind) {
+    case 1: return FOR_TYPE_INT1;
+    case 2: return FOR_TYPE_INT2;
+    case 4: return FOR_TYPE_INT4;
+    case 8: return FOR_TYPE_INT8;
+    default: return 0;
+    }
+}
+int logical_type(int kind) {
+    switch (kind) {
+    case 1: return FOR_TYPE_LOGICAL1;
+    case 2: return FOR_TYPE_LOGICAL2;
+    case 4: return FOR_TYPE_LOGICAL4;
+    case 8: return FOR_TYPE_LOGICAL8;
+    default: return 0;
+    }
+}
+int real_type(int kind) {
+    switch (kind) {
+    case 4: return FOR_TYPE_REAL4;
+    case 8: return FOR_TYPE_REAL8;
+    case 16: return FOR_TYPE_REAL16;
+    default: return 0;
+    }
+}
+int complex_type(int kind) {
+    switch (kind) {
+    case 4: return FOR_TYPE_COMPLEX8;
+    case 8: return FOR_TYPE_COMPLEX16;
+    case 16: return FOR_TYPE_COMPLEX32;
+    default: return 0;
+    }
+}
+
+void transfer_typed(void* dt, int type, void* data, const char* what) {
+    if (type == 0) pass_unsupported(dt, what);
+    else pass_scalar(dt, type, data);
+}
+
+void transfer_characters(void* dt, void* data, size_t length) {
+    if (state_of(dt)->xmit == nullptr) return;
+    item_stream items;
+    items.chars(static_cast<const char*>(data), length);
+    items.batch();
+    pass(dt, &items);
+}
+
+void transfer_array_items(void* dt, gf_array* a, int kind, size_t charlen) {
+    if (state_of(dt)->xmit == nullptr) return;
+    int type = 0;
+    const char* what = "an array of this type";
+    switch (a->type) {
+    case gf_type::integer: type = integer_type(kind); what = "INTEGER(16) items"; break;
+    case gf_type::logical: type = logical_type(kind); what = "LOGICAL(16) items"; break;
+    case gf_type::real: type = real_type(kind); what = "REAL(10) items"; break;
+    case gf_type::complex: type = complex_type(kind); what = "COMPLEX(10) items"; break;
+    case gf_type::character:
+        if (kind == 1) type = FOR_TYPE_CHARACTER;
+        else what = "CHARACTER(KIND=4) items";
+        break;
+    default: what = "derived-type array items"; break;
+    }
+    if (a->rank < 1 || a->rank > 15) type = 0;
+    if (type == 0) {
+        pass_unsupported(dt, what);
+        return;
+    }
+    item_stream items;
+    items.array(type, a, charlen);
+    items.batch();
+    pass(dt, &items);
+}
+
+}  // namespace
+}  // namespace vornmd::bridge
+
+using namespace vornmd::bridge;
+
+BRIDGE_ENTRY void _gfortran_st_write(void* dt) { start(dt, false); }
+BRIDGE_ENTRY void _gfortran_st_read(void* dt) { start(dt, true); }
+BRIDGE_ENTRY void _gfortran_st_write_done(void* dt) { pass(dt, nullptr); }
+BRIDGE_ENTRY void _gfortran_st_read_done(void* dt) { pass(dt, nullptr); }
+
+#define BRIDGE_TRANSFER_PAIR(name, params, call)                 \
+    BRIDGE_ENTRY void _gfortran_transfer_##name params { call; } \
+    BRIDGE_ENTRY void _gfortran_transfer_##name##_write params { call; }
+
+BRIDGE_TRANSFER_PAIR(integer, (void* dt, void* p, int kind),
+                     transfer_typed(dt, integer_type(kind), p, "INTEGER(16) items"))
+BRIDGE_TRANSFER_PAIR(logical, (void* dt, void* p, int kind),
+                     transfer_typed(dt, logical_type(kind), p, "LOGICAL(16) items"))
+BRIDGE_TRANSFER_PAIR(real, (void* dt, void* p, int kind),
+                     transfer_typed(dt, real_type(kind), p, "REAL(10) items"))
+BRIDGE_TRANSFER_PAIR(real128, (void* dt, void* p, int kind),
+                     transfer_typed(dt, real_type(kind), p, "REAL(10) items"))
+BRIDGE_TRANSFER_PAIR(complex, (void* dt, void* p, int kind),
+                     transfer_typed(dt, complex_type(kind), p, "COMPLEX(10) items"))
+BRIDGE_TRANSFER_PAIR(complex128, (void* dt, void* p, int kind),
+                     transfer_typed(dt, complex_type(kind), p, "COMPLEX(10) items"))
+BRIDGE_TRANSFER_PAIR(character, (void* dt, void* p, size_t length),
+                     transfer_characters(dt, p, length))
+BRIDGE_TRANSFER_PAIR(character_wide, (void* dt, void* p, size_t length, int kind),
+                     pass_unsupported(dt, "CHARACTER(KIND=4) items"))
+BRIDGE_TRANSFER_PAIR(array, (void* dt, gf_array* a, int kind, size_t charlen),
+                     transfer_array_items(dt, a, kind, charlen))
+BRIDGE_ENTRY void _gfortran_transfer_derived(void* dt, void* item, void* procedure) {
+    pass_unsupported(dt, "derived-type input/output (DTIO)");
+}

@@ -1,0 +1,201 @@
+// OPEN, CLOSE, STOP and ERROR STOP of gfortran-compiled code; statements the library lacks.
+#include <atomic>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "bridge/bridge.hpp"
+
+namespace vornmd::bridge {
+namespace {
+
+// Keyword codes of OPEN and CLOSE specifiers.
+namespace key {
+inline constexpr int access = 2, blank = 6, disposition = 12, file = 13, form = 15,
+                     readonly = 20, status = 26, convert = 52, action = 58, delim = 59,
+                     pad = 60, position = 61, recl_bytes = 65;
+}
+
+struct text_specifier {
+    gf_open::place at;
+    int keyword;
+};
+constexpr text_specifier text_specifiers[] = {
+    {gf_open::file_at, key::file},       {gf_open::status_at, key::status},
+    {gf_open::access_at, key::access},   {gf_open::form_at, key::form},
+    {gf_open::blank_at, key::blank},     {gf_open::position_at, key::position},
+    {gf_open::action_at, key::action},   {gf_open::delim_at, key::delim},
+    {gf_open::pad_at, key::pad},         {gf_open::convert_at, key::convert},
+};
+
+// Specifiers accepted only with the value that matches the library's fixed behaviour.
+struct fixed_specifier {
+    int bit;
+    size_t pointer_at, length_at;
+    const char* accepted;  // null: no value is accepted
+    const char* what;
+};
+constexpr fixed_specifier fixed_specifiers[] = {
+    {gf_open::decimal, 224, 216, "POINT", "DECIMAL='COMMA'"},
+    {gf_open::encoding, 232, 240, "DEFAULT", "ENCODING='UTF-8'"},
+    {gf_open::round, 256, 248, nullptr, "the ROUND= specifier"},
+    {gf_open::sign, 264, 272, nullptr, "the SIGN= specifier"},
+    {gf_open::asynchronous, 288, 280, "NO", "ASYNCHRONOUS='YES'"},
+    {gf_open::cc, 320, 312, nullptr, "the CARRIAGECONTROL= specifier"},
+    {gf_open::share, 328, 336, nullptr, "the SHARE= specifier"},
+};
+
+// NEWUNIT= numbers: the library's units are non-negative, so they come from a range
+// that programs rarely name themselves.
+std::atomic<int32_t> next_new_unit{20000};
+
+}  // namespace
+}  // namespace vornmd::bridge
+
+using namespace vornmd::bridge;
+
+BRIDGE_ENTRY void _gfortran_st_open(void* block) {
+    gf_common* c = static_cast<gf_common*>(block);
+    ensure_exit_flush();
+    for (const fixed_specifier& f : fixed_specifiers) {
+        if (!has(c, f.bit)) continue;
+        if (f.accepted == nullptr || !text_is(text_field(block, f.pointer_at, f.length_at), f.accepted)) {
+            unsupported(c, f.what);
+            return;
+        }
+    }
+    if (has(c, gf_open::access) &&
+        text_is(text_field(block, gf_open::access_at.pointer_at, gf_open::access_at.length_at), "STREAM")) {
+        unsupported(c, "ACCESS='STREAM'");
+        return;
+    }
+
+    item_stream items;
+    for (const text_specifier& t : text_specifiers) {
+        if (!has(c, t.at.bit)) continue;
+        gf_text value = text_field(block, t.at.pointer_at, t.at.length_at);
+        items.chars(value.text, value.length);
+        items.keyword(t.keyword);
+    }
+    int32_t recl = 0;
+    if (has(c, gf_open::recl)) {
+        const int64_t r = field<int64_t>(block, gf_open::recl_at);
+        if (r <= 0 || r > INT32_MAX) {
+            unsupported(c, "a RECL= value outside 1..2147483647");
+            return;
+        }
+        recl = static_cast<int32_t>(r);
+        items.ref(FOR_TYPE_INT4, &recl);
+        items.keyword(key::recl_bytes);
+    }
+    int32_t readonly = 1;
+    if (has(c, gf_open::readonly) && field<int32_t>(block, gf_open::readonly_at) != 0) {
+        items.ref(FOR_TYPE_INT4, &readonly);
+        items.keyword(key::readonly);
+    }
+    items.end();
+
+    int32_t unit = c->unit;
+    int32_t* newunit = nullptr;
+    if (has(c, gf_open::newunit)) {
+        newunit = field<int32_t*>(block, gf_open::newunit_at);
+        unit = next_new_unit.fetch_add(1);
+    }
+    for_word frame[FOR_FRAME_WORDS] = {};
+    const uint32_t flags = (handler_flags(c) & (FOR_SF_ERR_HANDLED | FOR_SF_NEWER_RULES)) | FOR_SF_EXTRA;
+    const int result = for_open(frame, unit, flags, items.desc, items.addr, extra_flags);
+    if (result == 0 && newunit != nullptr) *newunit = unit;
+    report(c, result);
+}
+
+BRIDGE_ENTRY void _gfortran_st_close(void* block) {
+    gf_common* c = static_cast<gf_common*>(block);
+    item_stream items;
+    if (has(c, gf_close::status)) {
+        gf_text value = text_field(block, gf_close::status_pointer_at, gf_close::status_length_at);
+        items.chars(value.text, value.length);
+        items.keyword(key::disposition);
+    }
+    items.end();
+    for_word frame[FOR_FRAME_WORDS] = {};
+    const uint32_t flags = handler_flags(c) & FOR_SF_ERR_HANDLED;
+    report(c, for_close(frame, c->unit, flags, items.desc, items.addr));
+}
+
+// Statements the library has no entry for yet.
+#define BRIDGE_MISSING(entry, what) \
+    BRIDGE_ENTRY void _gfortran_##entry(void* block) { unsupported(static_cast<gf_common*>(block), what); }
+BRIDGE_MISSING(st_inquire, "the INQUIRE statement")
+BRIDGE_MISSING(st_backspace, "the BACKSPACE statement")
+BRIDGE_MISSING(st_rewind, "the REWIND statement")
+BRIDGE_MISSING(st_endfile, "the ENDFILE statement")
+BRIDGE_MISSING(st_flush, "the FLUSH statement")
+BRIDGE_MISSING(st_wait, "the WAIT statement")
+BRIDGE_MISSING(st_wait_async, "the WAIT statement")
+BRIDGE_MISSING(st_iolength, "INQUIRE (IOLENGTH=)")
+BRIDGE_ENTRY void _gfortran_st_iolength_done(void*) {}
+BRIDGE_ENTRY void _gfortran_st_set_nml_var(void* dt, void*, const char*, int, size_t, ...) {
+    // The statement's st_read or st_write reports NAMELIST as unsupported.
+}
+BRIDGE_ENTRY void _gfortran_st_set_nml_dtio_var(void* dt, void*, const char*, int, size_t, ...) {}
+BRIDGE_ENTRY void _gfortran_st_set_nml_var_dim(void*, int, ptrdiff_t, ptrdiff_t, ptrdiff_t) {}
+
+// A unit number that does not fit the statement, found by the compiled code's own check.
+BRIDGE_ENTRY void _gfortran_generate_error(void* block, int code, const char* message) {
+    gf_common* c = static_cast<gf_common*>(block);
+    char what[300];
+    std::snprintf(what, sizeof what, "a unit number outside the default integer range (%s)",
+                  message != nullptr ? message : "");
+    unsupported(c, what);
+}
+
+namespace {
+int decimal_text(int32_t code, char* out) {
+    return std::snprintf(out, 16, "%d", static_cast<int>(code));
+}
+
+[[noreturn]] void exit_with(int32_t status) {
+    for_exit(&status);
+    __builtin_unreachable();
+}
+}  // namespace
+
+BRIDGE_ENTRY void _gfortran_stop_string(const char* text, size_t length, bool quiet) {
+    if (text == nullptr || quiet) length = 0;
+    if (length > INT_MAX) length = INT_MAX;
+    for_stop_core(text, static_cast<int>(length), FOR_SF_EXTRA, 0, 0, extra_flags);
+    exit_with(0);
+}
+
+BRIDGE_ENTRY void _gfortran_stop_numeric(int32_t code, bool quiet) {
+    if (quiet) exit_with(code);
+    char text[16];
+    const int n = decimal_text(code, text);
+    for_stop_core(text, n, FOR_SF_EXTRA, code, 1, extra_flags);
+    exit_with(code);
+}
+
+// ERROR STOP: the text as one record on the error unit, then a failing exit status.
+BRIDGE_ENTRY void _gfortran_error_stop_string(const char* text, size_t length, bool quiet) {
+    if (text != nullptr && length > 0 && !quiet) {
+        static constexpr char format[] = "(A)";
+        const uint8_t* code = cached_format(format, sizeof format - 1);
+        if (code != nullptr) {
+            item_stream items;
+            items.chars(text, length);
+            items.end();
+            for_word frame[FOR_FRAME_WORDS] = {};
+            for_write_seq_fmt(frame, FOR_UNIT_ERROR, FOR_SF_ERR_HANDLED | FOR_SF_EXTRA, items.desc,
+                              items.addr, code, extra_flags);
+        }
+    }
+    exit_with(1);
+}
+
+BRIDGE_ENTRY void _gfortran_error_stop_numeric(int32_t code, bool quiet) {
+    if (quiet) exit_with(code);
+    char text[16];
+    const int n = decimal_text(code, text);
+    for_stop_core(text, n, FOR_SF_EXTRA, code, 1, extra_flags);
+    exit_with(code);
+}
