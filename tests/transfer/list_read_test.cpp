@@ -330,6 +330,20 @@ TEST(ListRead, ComplexArrayGetsPairs) {
     EXPECT_EQ(std::complex<float>(3, 4), z[1]);
 }
 
+TEST(ListRead, ComplexConstantIntoOtherItems) {
+    // REAL x, y; INTEGER i; LOGICAL l: READ (10,*) x, y, i, l
+    InputFile in("2*(1.5,2) (7.9, 1) (3,4)\n");
+    float x = 0, y = 0;
+    int32_t i = 0, l = 0;
+    Items it;
+    it.r4(&x).r4(&y).i4(&i).l4(&l).end();
+    ASSERT_EQ(0, read10(it));
+    EXPECT_EQ(1.5f, x);  // each repetition gives the real part
+    EXPECT_EQ(1.5f, y);
+    EXPECT_EQ(7, i);
+    EXPECT_EQ(3, l);
+}
+
 TEST(ListRead, ComplexConstantIntoRealItem) {
     struct Case {
         const char* text;
@@ -465,6 +479,40 @@ TEST(ListRead, EndOfFile) {
         it.chars(a).end();
         EXPECT_EQ(-1, read10(it, FOR_SF_END | FOR_SF_ERR_HANDLED));
     }
+}
+
+TEST(ListRead, ManyRecordsThroughTheReadAhead) {
+    // DO k = 1, 3000: READ (10,*) i, x  over lines of growing length
+    std::string text;
+    for (int k = 1; k <= 3000; ++k)
+        text += std::string(static_cast<size_t>(k % 97), ' ') + std::to_string(k) + ", " +
+                std::to_string(k) + ".5 " + std::string(static_cast<size_t>(k % 13), 'z') + "\n";
+    InputFile in(text);
+    for (int k = 1; k <= 3000; ++k) {
+        int32_t i = 0;
+        double x = 0;
+        Items it;
+        it.i4(&i).r8(&x).end();
+        ASSERT_EQ(0, read10(it)) << k;
+        ASSERT_EQ(k, i);
+        ASSERT_EQ(k + 0.5, x);
+    }
+    int32_t i = 0;
+    Items past;
+    past.i4(&i).end();
+    EXPECT_EQ(-1, read10(past, FOR_SF_END));
+}
+
+TEST(ListRead, OneLongRecordGrowsTheBuffer) {
+    // INTEGER a(3000): READ (10,*) a   from one line of about 14000 characters
+    std::string text;
+    for (int k = 0; k < 3000; ++k) text += std::to_string(k * 7) + (k % 2 ? "," : " ");
+    InputFile in(text + "\n");
+    std::vector<int32_t> a(3000, -1);
+    Items it;
+    it.array(a.data(), a.size()).end();
+    ASSERT_EQ(0, read10(it));
+    for (int k = 0; k < 3000; ++k) ASSERT_EQ(k * 7, a[static_cast<size_t>(k)]) << k;
 }
 
 TEST(ListRead, UnitOpenForUnformattedTransfers) {
