@@ -192,9 +192,15 @@ for_status end_variable(lub* unit) {
 
 // ---- Records through the record input layer ----
 
-// The next byte of a STREAM source (the blocked layout), refilling from the file.
+// Bytes of the STREAM source (the blocked layout) got from the file and not yet used.
+bool stream_empty(const lub* unit) {
+    return (unit->open_flags & open_flag::readahead_pending) == 0 ||
+           unit->record_cursor == nullptr || unit->record_cursor >= unit->record_limit;
+}
+
+// The next byte of a STREAM source, refilling from the file.
 for_status next_stream_byte(lub* unit, uint8_t* out, bool at_record_start) {
-    if (unit->record_cursor == nullptr || unit->record_cursor >= unit->record_limit) {
+    if (stream_empty(unit)) {
         const for_status s = get_record(unit);
         if (s == cond::end_of_file && !at_record_start) return cond::read_error;
         if (s != 0) return s;
@@ -240,7 +246,7 @@ for_status copy_blocked(lub* unit, uint8_t* dest, uint64_t count) {
             if (for_status s = open_block(unit, false)) return s;
             continue;
         }
-        if (unit->record_cursor == nullptr || unit->record_cursor >= unit->record_limit) {
+        if (stream_empty(unit)) {
             const for_status s = get_record(unit);
             if (s != 0) return s == cond::end_of_file ? cond::read_error : s;
         }
@@ -261,7 +267,7 @@ for_status end_blocked(lub* unit) {
     if (st.segment_last) return 0;  // the last block was closed already
     for (;;) {
         while (st.left > 0) {
-            if (unit->record_cursor == nullptr || unit->record_cursor >= unit->record_limit) {
+            if (stream_empty(unit)) {
                 const for_status s = get_record(unit);
                 if (s != 0) return s == cond::end_of_file ? cond::read_error : s;
             }
