@@ -6,7 +6,7 @@ cd "$(dirname "$0")"
 install_packages() {
   local need=()
   for p in cmake ninja-build g++ g++-multilib clang libclang-rt-14-dev libgtest-dev googletest libbenchmark-dev \
-           libfast-float-dev ccache; do
+           libfast-float-dev ccache gfortran; do
     dpkg -s "$p" >/dev/null 2>&1 || need+=("$p")
   done
   if [ ${#need[@]} -gt 0 ]; then
@@ -30,6 +30,14 @@ case "${1:-}" in
       echo "== ${prog##*/example_}"
       "$prog" || echo "(exit status $?)"
     done
+    # The Fortran examples run in a scratch folder, where they make and remove their files.
+    scratch=$(mktemp -d)
+    for prog in "$PWD"/build/default/examples/fortran_*; do
+      [ -x "$prog" ] || continue
+      echo "== ${prog##*/fortran_}.f90 (gfortran code, VORNMD I/O)"
+      (cd "$scratch" && "$prog") || echo "(exit status $?)"
+    done
+    rm -rf "$scratch"
     ;;
   test)
     install_packages

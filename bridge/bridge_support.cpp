@@ -27,6 +27,10 @@ void report(gf_common* c, int result) {
     if ((c->flags & gf::iomsg) && c->iomsg_len > 0) {
         const int length = c->iomsg_len > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(c->iomsg_len);
         for__gerror(c->iomsg, length);
+        // A CHARACTER variable is blank-padded: the message's line end and the NUL fill
+        // become blanks.
+        for (int i = 0; i < length; ++i)
+            if (c->iomsg[i] == '\r' || c->iomsg[i] == '\n' || c->iomsg[i] == '\0') c->iomsg[i] = ' ';
     }
 }
 
