@@ -12,8 +12,11 @@
 //   test and are written only by the thread that holds the lock.
 #include "zizidi/core/for_lub_mgt.hpp"
 
+#include <atomic>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "zizidi/core/for_reentrancy.hpp"
 #include "zizidi/core/table_lock.hpp"
@@ -110,26 +113,65 @@ void unlink_frame(lub* block) {
     block->statement_frame = nullptr;
 }
 
+// Internal-file blocks. In threaded mode the stack is the calling thread's own, and each
+// push or pop is a single pointer store ordered by signal fences: a signal handler that
+// runs on this thread in the middle sees the stack either before or after the change, so
+// SIGINT and SIGABRT are left alone. In the asynchronous mode the stack is shared by the
+// process, and they are ignored while it changes. Threaded mode also keeps one spare block
+// per thread, so an internal statement does not allocate.
+// A reused block is cleared like a new one, except a statement block's character-constant
+// scratch area at its end, which list-directed input fills before it reads it.
+template <class T>
+constexpr size_t cleared_bytes() {
+    if constexpr (std::is_same_v<T, stmt_block>)
+        return offsetof(stmt_block, lin) + offsetof(list_input_state, constant);
+    return sizeof(T);
+}
+
+template <class T>
+T* take_spare(T** spare) {
+    T* block = *spare;
+    if (block == nullptr) return static_cast<T*>(std::calloc(1, sizeof(T)));
+    *spare = nullptr;
+    std::memset(static_cast<void*>(block), 0, cleared_bytes<T>());
+    return block;
+}
+
+template <class T>
+void keep_spare(T** spare, T* block) {
+    if (*spare == nullptr) *spare = block;
+    else std::free(block);
+}
+
 for_status acquire_internal(lub** out, for_word* frame, uint8_t kind) {
-    lub* block = new_block(internal_unit);
-    auto* statement = static_cast<stmt_block*>(std::calloc(1, stmt_block_size));
+    const int32_t mode = reentrancy_mode();
+    thread_state* state = nullptr;
+    if (for_status status = get_thread_state(&state); status != 0) return status;
+    const bool threaded = mode == reentrancy::threaded;
+    lub* block = threaded ? take_spare(&state->spare_internal)
+                          : static_cast<lub*>(std::calloc(1, sizeof(lub)));
+    stmt_block* statement = threaded ? take_spare(&state->spare_statement)
+                                     : static_cast<stmt_block*>(std::calloc(1, stmt_block_size));
     if (block == nullptr || statement == nullptr) {
         std::free(block);
         std::free(statement);
         return cond::no_memory;
     }
+    block->unit_owner = no_owner;
+    block->unit_number = internal_unit;
     statement->owner = block;
     block->statement_block = statement;
     block->list_state = statement;
-    thread_state* state = nullptr;
-    if (for_status status = get_thread_state_for_change(&state); status != 0) {
-        std::free(statement);
-        std::free(block);
-        return status;
-    }
     block->chain_next = state->internal_stack;
-    state->internal_stack = block;
-    if (reentrancy_mode() != reentrancy::none) restore_signals(&state->saved_signals);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (mode == reentrancy::asynchronous) {
+        block_signals(&state->saved_signals);
+        state->internal_stack = block;
+        restore_signals(&state->saved_signals);
+    } else {
+        state->internal_stack = block;
+    }
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     link_frame(block, frame);
     block->statement_kind = kind;
     if (kind != statement_kind::rewind) block->device_flags &= ~device_flag::last_was_rewind;
@@ -262,18 +304,31 @@ for_status acquire(int32_t unit, lub** out, for_word* frame, uint8_t kind, bool 
 }
 
 for_status release_internal() {
+    const int32_t mode = reentrancy_mode();
     thread_state* state = nullptr;
-    if (for_status status = get_thread_state_for_change(&state); status != 0) return status;
+    if (for_status status = get_thread_state(&state); status != 0) return status;
     lub* block = state->internal_stack;
-    if (block != nullptr) state->internal_stack = block->chain_next;
-    if (reentrancy_mode() != reentrancy::none) restore_signals(&state->saved_signals);
     if (block == nullptr) return 0;
-    unlink_frame(block);
-    if (stmt_block* statement = block->statement_block) {
-        if (statement->flags & stmt_block_allocated_buffer) std::free(statement->allocated_buffer);
-        std::free(statement);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (mode == reentrancy::asynchronous) {
+        block_signals(&state->saved_signals);
+        state->internal_stack = block->chain_next;
+        restore_signals(&state->saved_signals);
+    } else {
+        state->internal_stack = block->chain_next;
     }
-    std::free(block);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    unlink_frame(block);
+    stmt_block* statement = block->statement_block;
+    if (statement != nullptr && (statement->flags & stmt_block_allocated_buffer))
+        std::free(statement->allocated_buffer);
+    if (mode == reentrancy::threaded) {
+        if (statement != nullptr) keep_spare(&state->spare_statement, statement);
+        keep_spare(&state->spare_internal, block);
+    } else {
+        std::free(statement);
+        std::free(block);
+    }
     return 0;
 }
 

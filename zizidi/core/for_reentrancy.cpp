@@ -18,12 +18,18 @@ std::atomic<int32_t> current_mode{reentrancy::threaded};
 
 // The process block: used directly in modes 0 and 1, the template of every thread's copy
 // in mode 2.
-thread_state process_block = {nullptr, {2147483562u, 2147483398u}, {0, 0, 0, 0, 0}, {nullptr, nullptr}};
+thread_state process_block = {nullptr, {2147483562u, 2147483398u}, {0, 0, 0, 0, 0}, {nullptr, nullptr},
+                              nullptr, nullptr};
 
 once_control thread_slot_once = {0, 0};
 uint32_t thread_slot = plat::tls_out_of_indexes;
 
-void free_thread_block(void* block) { std::free(block); }
+void free_thread_block(void* block) {
+    auto* state = static_cast<thread_state*>(block);
+    std::free(state->spare_internal);
+    std::free(state->spare_statement);
+    std::free(block);
+}
 
 void allocate_thread_slot() {
     thread_slot = plat::tls_alloc();
@@ -62,6 +68,8 @@ for_status get_thread_state(thread_state** out) {
         std::memcpy(block, &process_block, sizeof(thread_state));
         block->internal_stack = nullptr;
         block->saved_signals = {nullptr, nullptr};
+        block->spare_internal = nullptr;
+        block->spare_statement = nullptr;
     }
     *out = block;
     return 0;
@@ -79,7 +87,7 @@ void free_calling_thread_state() {
     void* block = plat::tls_get(thread_slot);
     if (block != nullptr) {
         plat::tls_set(thread_slot, nullptr);
-        std::free(block);
+        free_thread_block(block);
     }
 }
 

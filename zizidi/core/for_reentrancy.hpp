@@ -10,6 +10,7 @@
 namespace vornmd {
 
 struct lub;
+struct stmt_block;
 
 // The five words of the last-error record (ERRSNS, GERROR).
 struct last_error_record {
@@ -26,6 +27,10 @@ struct thread_state {
     uint32_t random_seed[2];
     last_error_record last_error;
     plat::signal_save saved_signals;
+    // One internal-file block and statement block kept for the thread's next internal
+    // statement (threaded mode), so internal I/O does not allocate per statement.
+    lub* spare_internal;
+    stmt_block* spare_statement;
 };
 
 // Reentrancy modes.
