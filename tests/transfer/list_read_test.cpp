@@ -2,6 +2,7 @@
 // complex values, values across records, end of file, conversion and syntax errors, pipes.
 #include <complex>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -28,14 +29,15 @@ constexpr int syntax_error = 59, conversion_error = 64;
 // A file holding `text`, connected as unit 10 for the life of the fixture.
 class InputFile {
 public:
-    explicit InputFile(const std::string& text, const char* form = nullptr) {
+    explicit InputFile(const std::string& text, const char* form = nullptr,
+                       uint32_t open_flags = 0) {
         path_ = dir_.path("in.txt");
         EXPECT_TRUE(test::write_file(path_, text));
         Keys k;
         test::file_key(k, path_);
         if (form) test::word_key(k, open_key::form, form);
         k.end();
-        EXPECT_EQ(0, test::open_stmt(10, k));
+        EXPECT_EQ(0, test::open_stmt(10, k, FOR_SF_ERR_HANDLED | open_flags));
     }
     ~InputFile() { EXPECT_EQ(0, test::close_plain(10)); }
 
@@ -173,6 +175,26 @@ TEST(ListRead, EachReadStartsAtANewRecord) {
     ASSERT_EQ(0, read10(second));
     EXPECT_EQ(1, a);
     EXPECT_EQ(4, b);
+}
+
+TEST(ListRead, RecordLeftByANonAdvancingReadIsReadAgain) {
+    InputFile in("12 34\n56\n");
+    // READ (10, '(I1)', ADVANCE='NO') i;  READ (10,*) j, k
+    uint8_t* format = nullptr;
+    const for_text_descriptor text{4, "(I1)"};
+    ASSERT_EQ(0u, for_fmt_compile(&text, &format));
+    int32_t i = 0, j = 0, k = 0;
+    Items first, second;
+    first.chars("NO").i4(&i).end();
+    second.i4(&j).i4(&k).end();
+    ASSERT_EQ(0, for_read_seq_fmt(first.frame(), 10,
+                                  FOR_SF_ERR_HANDLED | FOR_SF_ADVANCE_ITEM | FOR_SF_NEWER_RULES,
+                                  first.desc(), first.addr(), format));
+    std::free(format);
+    ASSERT_EQ(0, read10(second));
+    EXPECT_EQ(1, i);
+    EXPECT_EQ(12, j);
+    EXPECT_EQ(34, k);
 }
 
 TEST(ListRead, EmptyListPassesOverOneRecord) {

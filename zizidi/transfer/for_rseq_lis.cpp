@@ -233,6 +233,14 @@ lub* statement_unit(for_word* frame) {
     return unit;
 }
 
+// A partial record left by the unit's last non-advancing READ.
+bool input_record_pending(const lub* unit) {
+    return unit->node != nullptr && unit->node->needs_reposition != 0 &&
+           (unit->open_flags & open_flag::readahead_pending) != 0 &&
+           unit->record_cursor != nullptr && unit->record_start != nullptr &&
+           unit->record_cursor >= unit->record_start;
+}
+
 int read_external(for_word* frame, int32_t unit_number, uint32_t flags, const uint8_t* desc,
                   const for_word* addr, uint32_t extra) {
     const start_result started = start_statement(frame, unit_number, flags, extra, family::read_list);
@@ -245,11 +253,10 @@ int read_external(for_word* frame, int32_t unit_number, uint32_t flags, const ui
     unit->statement_block->edit_options = 0;
     list_input_state& st = state_of(unit);
     list_scan_begin(&st, unit, false, (unit->option_flags & option_flag::newer_rules) != 0);
-    if ((unit->option_flags & option_flag::nonadvancing_pending) && unit->record_start != nullptr &&
-        !(unit->node != nullptr && unit->node->pending_writer == unit)) {
+    if (input_record_pending(unit)) {
         // The record a non-advancing READ left is read again from its start.
         unit->record_cursor = unit->record_start;
-        unit->option_flags &= ~option_flag::nonadvancing_pending;
+        unit->node->needs_reposition = 0;
     } else if (for_status s = list_next_record(&st)) {
         return fail(unit, s);
     }
