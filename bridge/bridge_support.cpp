@@ -49,9 +49,12 @@ void fill(char* out, size_t size, const char* text) {
 }  // namespace
 
 void unsupported(gf_common* c, const char* what) {
+    // The source file by its name alone, as the diagnostics name files of units.
+    const char* source = c->filename != nullptr ? c->filename : "unknown";
+    if (const char* slash = std::strrchr(source, '/')) source = slash + 1;
     char text[512];
     std::snprintf(text, sizeof text, "%s is not supported by this run-time library, file %s, line %d",
-                  what, c->filename != nullptr ? c->filename : "unknown", c->line);
+                  what, source, c->line);
     if (c->flags & (gf::iostat | gf::err)) {
         c->flags = (c->flags & ~gf::libreturn_mask) | gf::libreturn_error;
         if (c->flags & gf::iostat) *c->iostat = unsupported_number;

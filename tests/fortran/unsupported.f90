@@ -1,0 +1,23 @@
+! Forms the library does not have are refused by name: under IOSTAT= the statement fails
+! with a message, without it the program ends with the diagnostic.
+program unsupported
+  implicit none
+  integer :: ios, n
+  character(len=160) :: msg
+  namelist /group/ n
+
+  open (51, file='s.bin', access='stream', iostat=ios, iomsg=msg)
+  print '(I0, 2A)', ios, ' ', trim(msg)
+  open (51, file='result.txt', status='replace', decimal='comma', iostat=ios, iomsg=msg)
+  print '(I0, 2A)', ios, ' ', trim(msg)
+  open (51, file='result.txt', status='replace')
+  rewind (51, iostat=ios, iomsg=msg)
+  print '(I0, 2A)', ios, ' ', trim(msg)
+  n = 1
+  write (51, nml=group, iostat=ios, iomsg=msg)
+  print '(I0, 2A)', ios, ' ', trim(msg)
+  write (51, '(A)') 'still usable'
+  close (51)
+  open (52, file='s.bin', access='stream')
+  print *, 'not reached'
+end program unsupported
