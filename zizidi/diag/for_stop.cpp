@@ -1,4 +1,5 @@
 // The STOP and PAUSE statements.
+#include <atomic>
 #include <cstring>
 #include <initializer_list>
 
@@ -14,8 +15,13 @@
 namespace vornmd {
 namespace {
 
+// The stop record: single entry into STOP for the whole process. The lock is held from
+// the start of STOP to the end of the process, so a STOP in another thread waits while the
+// first one writes its record and closes the units; the thread holding it is remembered,
+// so that STOP reached again on that thread (from inside termination) ends at once.
 volatile int32_t stop_lock = 0;
-volatile int32_t stopping = 0;
+std::atomic<int32_t> stopping{0};
+std::atomic<uint32_t> stop_owner{0};
 
 constexpr char announce_text[] = "Stop - Program terminated.";
 constexpr char return_code_text[] = "Return code ";
@@ -26,40 +32,63 @@ constexpr char return_code_text[] = "Return code ";
     plat::exit_process(code);
 }
 
-// Connection-time options of the statement flags, as a WRITE copies them into a unit
-// that is not yet connected.
+// A STOP that returns an error to its caller leaves the stop record as it found it, so a
+// later STOP still ends the program.
+int leave_stop(int result) {
+    stop_owner.store(0);
+    stopping = 0;
+    global_lock_release(&stop_lock);
+    return result;
+}
+
+inline void copy_bit(uint32_t& word, uint32_t bit, bool on) {
+    word = on ? (word | bit) : (word & ~bit);
+}
+
+// The options of the statement flags that shape a connection, copied into a unit that is
+// not yet connected as a WRITE copies them.
 void copy_connection_flags(lub* unit, uint32_t flags, uint32_t extra) {
-    if (flags & FOR_SF_ERR_HANDLED) unit->open_flags |= open_flag::err_handled;
-    if (flags & FOR_SF_BLANK_ZERO) unit->open_flags |= open_flag::default_option;
-    if (flags & FOR_SF_NEWER_RULES) unit->option_flags |= option_flag::newer_rules;
-    if (flags & FOR_SF_NO_BLANK_BEFORE_CHAR) unit->option_flags |= option_flag::no_blank_before_char;
-    if (flags & FOR_SF_COMPAT) {
-        unit->option_flags |= option_flag::compat | option_flag::compat_errors;
-        unit->device_flags |= device_flag::compat_scratch_here;
-    }
-    if (flags & FOR_SF_PROMPT_BLANK_NAME) unit->device_flags |= device_flag::prompt_for_name;
-    if (flags & FOR_SF_COMPAT_WIDTHS)
-        unit->device_flags |= device_flag::compat_widths | device_flag::compat_layout_default;
+    copy_bit(unit->open_flags, open_flag::default_option, flags & FOR_SF_BLANK_ZERO);
+    copy_bit(unit->option_flags, option_flag::newer_rules, flags & FOR_SF_NEWER_RULES);
+    copy_bit(unit->option_flags, option_flag::no_blank_before_char,
+             flags & FOR_SF_NO_BLANK_BEFORE_CHAR);
+    const bool compat = flags & FOR_SF_COMPAT;
+    copy_bit(unit->option_flags, option_flag::compat | option_flag::compat_errors, compat);
+    copy_bit(unit->device_flags, device_flag::compat_scratch_here, compat);
+    copy_bit(unit->device_flags, device_flag::prompt_for_name, flags & FOR_SF_PROMPT_BLANK_NAME);
+    copy_bit(unit->device_flags, device_flag::compat_widths | device_flag::compat_layout_default,
+             flags & FOR_SF_COMPAT_WIDTHS);
     if (flags & FOR_SF_EXTRA) {
-        if (extra & FOR_XF_KEEP_NEGATIVE_ZERO) unit->device_flags |= device_flag::keep_negative_zero;
-        if (extra & FOR_XF_BUFFERED) unit->device_flags |= device_flag::buffered_default;
-        const uint32_t cc = (extra & FOR_XF_CARRIAGE_MASK) >> FOR_XF_CARRIAGE_SHIFT;
-        unit->device_flags |= cc << device_flag::carriage_default_shift;
+        copy_bit(unit->device_flags, device_flag::keep_negative_zero,
+                 extra & FOR_XF_KEEP_NEGATIVE_ZERO);
+        copy_bit(unit->device_flags, device_flag::buffered_default, extra & FOR_XF_BUFFERED);
+        const uint32_t carriage = (extra & FOR_XF_CARRIAGE_MASK) >> FOR_XF_CARRIAGE_SHIFT;
+        unit->device_flags = (unit->device_flags & ~device_flag::carriage_default_mask) |
+                             (carriage << device_flag::carriage_default_shift);
     }
 }
 
-// Places `parts` one after another in a fresh record of the unit and writes it.
-for_status write_stop_record(lub* unit, const char* const* parts, const size_t* lengths, int count) {
-    if (unit->record_type == record_type::segmented && unit->device_class == device_class::fmt_seq_device)
-        return severe_condition(44);
-    if (unit->record_type < record_type::fixed || unit->record_type > record_type::stream_cr) {
+// Prepares a fresh output record in the unit's buffer as a formatted WRITE does.
+for_status start_stop_record(lub* unit) {
+    const uint8_t type = unit->record_type;
+    if (type < record_type::fixed || type > record_type::stream_cr) {
         for__internal_error("for_stop", __LINE__);
         return cond::internal_error;
     }
+    if (type == record_type::segmented && unit->device_class == device_class::fmt_seq_device)
+        return severe_condition(44);
     if (unit->buffer_base == nullptr) return cond::write_error;
+    if (prepare_for_output(unit, 0) != 0) return cond::write_error;
+    if (unit->node != nullptr) unit->node->needs_reposition = 0;
     begin_formatted_record(unit);
+    return 0;
+}
+
+// Places `parts` one after another in the fresh record and writes it out.
+for_status write_stop_record(lub* unit, const char* const* parts, const size_t* lengths, int count) {
     size_t total = unit->carriage_control == carriage::fortran ? 1 : 0;
     for (int i = 0; i < count; ++i) total += lengths[i];
+    // A record too long for the unit is cut at its end, as far as it cannot grow.
     while (unit->record_cursor + total > unit->record_limit) {
         const size_t missing = total - static_cast<size_t>(unit->record_limit - unit->record_cursor);
         if (grow_record(unit, static_cast<uint32_t>(missing)) != 0) break;
@@ -76,6 +105,7 @@ for_status write_stop_record(lub* unit, const char* const* parts, const size_t* 
     }
     unit->record_cursor = at;
     unit->record_high = nullptr;
+    unit->option_flags &= ~option_flag::nonadvancing_pending;
     return write_formatted_record(unit);
 }
 
@@ -86,54 +116,56 @@ using namespace vornmd;
 
 extern "C" FOR_EXPORT int for_stop_core(const char* text, int length, uint32_t flags, int32_t code,
                                         int32_t code_flag, uint32_t extra) {
-    global_lock_acquire(&stop_lock);
+    const uint32_t self = plat::current_thread_id();
+    if (stopping && stop_owner.load() == self) plat::exit_process(0);
+    if (for_status s = global_lock_acquire(&stop_lock)) for__signal(s, 0);
     if (stopping) {
         global_lock_release(&stop_lock);
         plat::exit_process(0);
     }
     stopping = 1;
+    stop_owner.store(self);
     const bool announce = (flags & FOR_SF_COMPAT) != 0;
-    const uint32_t exit_code = code_flag == 1 ? static_cast<uint32_t>(code) : 0u;
     if (length <= 0 && !announce) end_stop(0);
 
+    // The record: the announcement when there is no text, else the text, after
+    // "Return code " for a numeric code.
     const char* parts[2];
     size_t lengths[2];
     int count = 0;
-    if (code_flag) {
-        parts[count] = return_code_text;
-        lengths[count++] = sizeof return_code_text - 1;
-    }
-    if (length > 0) {
-        parts[count] = text;
-        lengths[count++] = static_cast<size_t>(length);
-    } else if (!code_flag) {
+    if (length <= 0) {
         parts[count] = announce_text;
         lengths[count++] = sizeof announce_text - 1;
+    } else {
+        if (code_flag) {
+            parts[count] = return_code_text;
+            lengths[count++] = sizeof return_code_text - 1;
+        }
+        parts[count] = text;
+        lengths[count++] = static_cast<size_t>(length);
     }
 
     const int32_t number = announce ? FOR_UNIT_OUTPUT : FOR_UNIT_ERROR;
     lub* unit = nullptr;
-    if (for_status s = acquire_unit(number, &unit, nullptr, statement_kind::stop)) {
-        stopping = 0;
-        global_lock_release(&stop_lock);
-        return for__error_before_unit(s, flags, number);
-    }
+    if (for_status s = acquire_unit(number, &unit, nullptr, statement_kind::stop))
+        return leave_stop(for__error_before_unit(s, flags, number));
+    // IOSTAT= or ERR= of this statement decides what an error does, whatever the unit's
+    // earlier statements said.
+    copy_bit(unit->open_flags, open_flag::err_handled, flags & FOR_SF_ERR_HANDLED);
     if (!(unit->open_flags & open_flag::connected)) {
-        copy_connection_flags(unit, flags, extra);
+        // Bit 27 of STOP's flags is its announce bit, not the compatibility mode of a
+        // WRITE: the announcement goes to the console, never to a scratch file.
+        copy_connection_flags(unit, flags & ~FOR_SF_COMPAT, extra);
         if (for_status s = implicit_open(unit, open_access::sequential, open_status::unknown,
-                                         open_form::formatted)) {
-            stopping = 0;
-            global_lock_release(&stop_lock);
-            return for__io_error(io_action::reset, s, s, unit);
-        }
+                                         open_form::formatted))
+            return leave_stop(for__io_error(io_action::reset, s, s, unit));
     }
-    if (for_status s = write_stop_record(unit, parts, lengths, count)) {
-        stopping = 0;
-        global_lock_release(&stop_lock);
-        return for__io_error(io_action::release, s, s, unit);
-    }
+    if (for_status s = start_stop_record(unit))
+        return leave_stop(for__io_error(io_action::release, s, s, unit));
+    if (for_status s = write_stop_record(unit, parts, lengths, count))
+        return leave_stop(for__io_error(io_action::release, s, s, unit));
     release_unit(number, false);
-    end_stop(exit_code);
+    end_stop(code_flag == 1 ? static_cast<uint32_t>(code) : 0u);
 }
 
 extern "C" FOR_EXPORT void for_stop(const char* text, int length) {
