@@ -20,7 +20,9 @@ typedef uint32_t for_status;
 /* Symbol visibility and the calling convention of the Fortran-style families
    (portability, serial, _FX/_FXI: the routine removes its own arguments). */
 #if defined(_WIN32)
-#  if defined(VORNMD_BUILDING)
+#  if defined(VORNMD_STATIC) /* linked from the static archive, as the test suites are */
+#    define FOR_EXPORT
+#  elif defined(VORNMD_BUILDING)
 #    define FOR_EXPORT __declspec(dllexport)
 #  else
 #    define FOR_EXPORT __declspec(dllimport)

@@ -23,6 +23,8 @@ struct child_result {
     int exit_code;  // the exit status (low 8 bits), or 128 + signal when killed; -1 on timeout
     std::string out;
     std::string err;
+    // Windows only (0 elsewhere): the whole 32-bit exit code, such as 0xC0000018.
+    unsigned system_exit_code = 0;
 };
 
 // Forks; the child applies opts, runs body and, if body returns, flushes stdio and exits

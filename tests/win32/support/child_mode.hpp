@@ -1,0 +1,15 @@
+// How a test process of the Windows build knows that it is a child started by run_child.
+#pragma once
+
+#include <string>
+
+namespace vornmd::test {
+
+// True in a process that run_child started to run one of its bodies.
+bool in_child_mode();
+// An identifier shared by a test process and every child it starts (the first one's id).
+unsigned long test_run_id();
+// "Suite.Name" of the test running now; empty between tests.
+std::string current_test_name();
+
+}  // namespace vornmd::test
