@@ -560,6 +560,17 @@ TEST(ListRead, InternalFileRecordsAreItsElements) {
     EXPECT_EQ("1,    ,3    4 5   ", file.text());  // the variable is only read
 }
 
+TEST(ListRead, LargeInternalFile) {
+    // CHARACTER*100 buf(4), each record ending in its number;  READ (buf,*) i, j, k, l
+    InternalFile file(100, 4);
+    for (int r = 0; r < 4; ++r) file.data()[r * 100 + 99] = static_cast<char>('1' + r);
+    int32_t v[4] = {};
+    Items it;
+    file.add_to(it).array(v).end();
+    ASSERT_EQ(0, for_read_int_lis(it.frame(), FOR_SF_ERR_HANDLED, it.desc(), it.addr()));
+    EXPECT_EQ((std::vector<int32_t>{1, 2, 3, 4}), std::vector<int32_t>(v, v + 4));
+}
+
 TEST(ListRead, InternalFileEnds) {
     InternalFile file("1 2");
     int32_t i = 0, j = 0, k = 0;

@@ -125,6 +125,8 @@ struct list_output_state {
 // Characters a list-directed character value may hold; the buffer has room for one more.
 inline constexpr int32_t list_constant_limit = 2049;
 inline constexpr int32_t list_constant_bytes = 2050;
+// Internal files up to this many bytes are read from a copy inside the statement block.
+inline constexpr int32_t list_input_staging_bytes = 256;
 
 // State of a list-directed READ: the scan position is the unit's record_cursor.
 struct list_input_state {
@@ -147,6 +149,9 @@ struct list_input_state {
     uint8_t* internal_next;
     int32_t internal_record_length;
     int32_t internal_records_left;
+    uint8_t internal_staging[list_input_staging_bytes];  // a small internal file's copy
+    // Stays the last field: a reused block is cleared up to here (the area is written
+    // before it is read).
     uint8_t constant[list_constant_bytes];  // characters of a character value
 };
 

@@ -263,17 +263,21 @@ int read_external(for_word* frame, int32_t unit_number, uint32_t flags, const ui
     return transfer(unit, frame, desc, addr);
 }
 
-// Copies the internal file named by the first item into a work buffer that the unit's
-// release frees; its elements are the records.
+// Copies the internal file named by the first item into a work copy (inside the statement
+// block when it is small, else in a buffer that the unit's release frees); its elements are
+// the records. The copy lets the items overlap the file.
 for_status open_internal_file(lub* unit, list_input_state& st, const desc_item& file,
                               const array_shape& shape) {
     const int32_t total = file.length > 0 ? file.length : 0;
     const int32_t element = file.element_length > 0 ? file.element_length : 0;
-    auto* work = static_cast<uint8_t*>(std::malloc(total > 0 ? static_cast<size_t>(total) : 1));
-    if (work == nullptr) return cond::no_memory;
-    stmt_block* block = unit->statement_block;
-    block->allocated_buffer = work;
-    block->flags |= stmt_block_allocated_buffer;
+    uint8_t* work = st.internal_staging;
+    if (total > list_input_staging_bytes) {
+        work = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(total)));
+        if (work == nullptr) return cond::no_memory;
+        stmt_block* block = unit->statement_block;
+        block->allocated_buffer = work;
+        block->flags |= stmt_block_allocated_buffer;
+    }
     const int32_t mechanism = shape.mechanism;
     const bool is_array = mechanism >= FOR_MECH_ARRAY && mechanism <= FOR_MECH_CHAR_BOUNDED;
     if (is_array) {
