@@ -33,6 +33,13 @@ struct item_stream {
         word(static_cast<for_word>(length));
         word(p);
     }
+    // A contiguous CHARACTER array of `count` elements.
+    void char_array(const char* p, size_t element_length, size_t count) {
+        head(FOR_TYPE_CHARACTER, FOR_MECH_CHAR_ARRAY);
+        word(static_cast<for_word>(element_length * count));
+        word(p);
+        word(static_cast<for_word>(element_length));
+    }
     void ref(int type, const void* p) {
         head(type, FOR_MECH_REF);
         word(p);

@@ -115,11 +115,21 @@ thread_local format_entry format_cache[format_slots];
 }  // namespace
 
 const uint8_t* cached_format(const char* text, size_t length) {
-    const size_t slot = ((reinterpret_cast<uintptr_t>(text) >> 3) ^ length) % format_slots;
-    format_entry& e = format_cache[slot];
-    if (e.code != nullptr && e.source == text && e.length == length &&
-        std::memcmp(e.text, text, length) == 0)
-        return e.code;
+    // Two slots per text. A compiled format stays until its own text changes, never
+    // pushed out by another one: a statement nested in an item's function may be using
+    // it. Formats that find both slots taken are compiled by the statement itself.
+    const size_t first = ((reinterpret_cast<uintptr_t>(text) >> 3) ^ length) % format_slots;
+    format_entry* slot = nullptr;
+    for (size_t k = 0; k < 2; ++k) {
+        format_entry& e = format_cache[first ^ k];
+        if (e.code != nullptr && e.source == text && e.length == length) {
+            if (std::memcmp(e.text, text, length) == 0) return e.code;
+            slot = &e;  // a format variable that now holds another text
+            break;
+        }
+        if (e.code == nullptr && slot == nullptr) slot = &e;
+    }
+    if (slot == nullptr) return nullptr;
     for_text_descriptor d{static_cast<for_word>(length), text};
     uint8_t* code = nullptr;
     if (for_fmt_compile(&d, &code) != 0 || code == nullptr) return nullptr;
@@ -129,9 +139,9 @@ const uint8_t* cached_format(const char* text, size_t length) {
         return nullptr;
     }
     std::memcpy(copy, text, length);
-    std::free(e.text);
-    std::free(e.code);
-    e = {text, length, copy, code};
+    std::free(slot->text);
+    std::free(slot->code);
+    *slot = {text, length, copy, code};
     return code;
 }
 

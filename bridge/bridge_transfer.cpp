@@ -42,6 +42,27 @@ xmit_entry xmit_of(bool reading, bool internal, bool direct, form f) {
     return reading ? for_read_seq_xmit : for_write_seq_xmit;
 }
 
+size_t element_count(const gf_array* a) {
+    size_t count = 1;
+    for (int k = 0; k < a->rank; ++k) {
+        const ptrdiff_t extent = a->dim[k].ubound - a->dim[k].lbound + 1;
+        count *= extent > 0 ? static_cast<size_t>(extent) : 0;
+    }
+    return count;
+}
+
+// Elements stored one after another in column-major order.
+bool is_contiguous(const gf_array* a) {
+    ptrdiff_t expected = 1;
+    for (int k = 0; k < a->rank; ++k) {
+        const ptrdiff_t extent = a->dim[k].ubound - a->dim[k].lbound + 1;
+        if (extent <= 0) return true;
+        if (extent > 1 && a->dim[k].stride != expected) return false;
+        expected *= extent;
+    }
+    return true;
+}
+
 void start(void* dt, bool reading) {
     gf_common* c = static_cast<gf_common*>(dt);
     statement* s = state_of(dt);
@@ -77,8 +98,9 @@ void start(void* dt, bool reading) {
         const char* record = field<const char*>(dt, gf_dt::internal_unit_pointer_at);
         const size_t length = field<size_t>(dt, gf_dt::internal_unit_length_at);
         const gf_array* a = field<const gf_array*>(dt, gf_dt::internal_unit_desc_at);
-        if (a != nullptr) items.array(FOR_TYPE_CHARACTER, a, length);
-        else items.chars(record, length);
+        if (a == nullptr) items.chars(record, length);
+        else if (is_contiguous(a)) items.char_array(record, length, element_count(a));
+        else items.array(FOR_TYPE_CHARACTER, a, length);
     }
     if (has(c, gf_dt::advance)) {
         if (internal || f != form::formatted || direct) {

@@ -1,9 +1,10 @@
 ! Internal files: WRITE and READ on a CHARACTER scalar, a substring and a CHARACTER array
-! (one record per element), list-directed and formatted.
+! (one record per element, also a strided section), list-directed and formatted.
 program internal_files
   implicit none
   character(len=24) :: line
   character(len=6) :: records(3)
+  character(len=3) :: grid(5) = 'xxx'
   integer :: a, b, c
   real :: r
 
@@ -16,6 +17,10 @@ program internal_files
   write (records, '(I6)') 1, 22, 333
   print '(3("<", A, ">"))', records
   read (records, '(I6)') c, b, a
+  print *, a, b, c
+  write (grid(1:5:2), '(I3)') 4, 5, 6
+  print '(5A)', grid
+  read (grid(5:1:-2), '(I3)') a, b, c
   print *, a, b, c
   write (line, *) 'list', 7
   print '(3A)', '[', line, ']'
