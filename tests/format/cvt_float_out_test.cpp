@@ -25,14 +25,14 @@ struct field_result {
     int32_t status;
 };
 
-struct spec {
+struct field_form {
     int32_t w, k, d, limit, e, flags, options;
 };
 
 // Runs one conversion into a field of w bytes between guard bytes and fails the test if
 // anything outside the field was written; unwritten bytes read as '#'.
 template <class T>
-field_result convert(T value, const spec& s) {
+field_result convert(T value, const field_form& s) {
     const int32_t inside = s.w > 0 ? s.w : 0;
     std::vector<char> buffer(static_cast<size_t>(inside + 2 * guard), '#');
     char* f = buffer.data() + guard;
@@ -56,12 +56,12 @@ constexpr int32_t E = CVT_FLOAT_E_FORM, F = CVT_FLOAT_F_FORM, D = CVT_FLOAT_E_FO
 constexpr int32_t keep_minus = CVT_FLOAT_KEEP_NEGATIVE_ZERO, list_g = CVT_FLOAT_LIST_G;
 
 // Fw.d, kPEw.d, Ew.dEe, Gw.d as the edit-descriptor conversion passes them.
-spec f_(int w, int d, int k = 0) { return {w, k, d, w, 0, F, 0}; }
-spec e_(int w, int d, int k = 0, int e = 0, int flags = E) {
+field_form f_(int w, int d, int k = 0) { return {w, k, d, w, 0, F, 0}; }
+field_form e_(int w, int d, int k = 0, int e = 0, int flags = E) {
     return {w, k, d, 0, e, flags | (e != 0 ? XE : 0), 0};
 }
-spec g_(int w, int d, int e = 0, int flags = G) { return {w, 0, d, w, e, flags | (e != 0 ? XE : 0), 0}; }
-spec with(spec s, int flags_added, int options = 0) {
+field_form g_(int w, int d, int e = 0, int flags = G) { return {w, 0, d, w, e, flags | (e != 0 ? XE : 0), 0}; }
+field_form with(field_form s, int flags_added, int options = 0) {
     s.flags |= flags_added;
     s.options |= options;
     return s;
@@ -69,7 +69,7 @@ spec with(spec s, int flags_added, int options = 0) {
 
 struct example {
     double value;
-    spec form;
+    field_form form;
     const char* text;
     int32_t status;
 };
@@ -190,7 +190,7 @@ TEST(CvtFloatOut, GForm) {
 }
 
 TEST(CvtFloatOut, ListDirectedStyleG) {
-    spec s = with(g_(16, 7, 2), 0, list_g);
+    field_form s = with(g_(16, 7, 2), 0, list_g);
     s.w = 16;
     check_examples({
         {1.0, s, "       1.0000000", 0},
@@ -241,7 +241,7 @@ TEST(CvtFloatOut, RoundingModes) {
         {9.99, with(e_(10, 2), zero), "  0.99E+01", 0},
         {2.0, with(e_(10, 2), up), "  0.20E+01", 0},   // exact values never move
         {2.0, with(e_(10, 2), down), "  0.20E+01", 0},
-        {12345.0, with(spec{12, 0, 3, 0, 0, ES, 0}, away), "   1.235E+04", 0},
+        {12345.0, with(field_form{12, 0, 3, 0, 0, ES, 0}, away), "   1.235E+04", 0},
         {99.95, with(g_(10, 3), zero), "  99.9    ", 0},
         {99.95, with(g_(10, 3), up), "  100.    ", 0},
     });
@@ -250,7 +250,7 @@ TEST(CvtFloatOut, RoundingModes) {
 TEST(CvtFloatOut, SinglePrecision) {
     struct single_case {
         float value;
-        spec form;
+        field_form form;
         const char* text;
     };
     const single_case cases[] = {
@@ -274,7 +274,7 @@ TEST(CvtFloatOut, ArgumentChecks) {
     EXPECT_EQ(0, cvt_ieee_t_to_text_ex(&one, 0, 0, -5, -1, -1, -1, untouched, 4, 0));
     EXPECT_EQ(std::string(4, '#'), std::string(untouched, 4));
     struct bad_case {
-        spec form;
+        field_form form;
         int32_t status;
     };
     const bad_case cases[] = {
@@ -292,7 +292,7 @@ TEST(CvtFloatOut, ArgumentChecks) {
         EXPECT_EQ(std::string(static_cast<size_t>(c.form.w > 0 ? c.form.w : 0), '#'), r.text);
     }
     // Extreme but valid arguments stay inside the field.
-    const spec extremes[] = {
+    const field_form extremes[] = {
         {5000, 0, 4990, 5000, 0, F, 0},
         {3000, 0, 2000, 0, 0, E, 0},
         {3000, 2001, 2000, 0, 0, E, 0},
@@ -304,8 +304,8 @@ TEST(CvtFloatOut, ArgumentChecks) {
         {40, 0, 3, 0, std::numeric_limits<int32_t>::max(), E | XE, 0},
         {40, 0, 3, 0, std::numeric_limits<int32_t>::max(), G, 0},
     };
-    for (const spec& s : extremes) convert(1.0 / 3.0, s);
-    field_result wide = convert(1.0 / 3.0, spec{5000, 0, 4990, 5000, 0, F, 0});
+    for (const field_form& s : extremes) convert(1.0 / 3.0, s);
+    field_result wide = convert(1.0 / 3.0, field_form{5000, 0, 4990, 5000, 0, F, 0});
     EXPECT_EQ(0, wide.status);
     EXPECT_EQ("0.3333333333333333148296162562473909929" + std::string(4990 - 37, '0'),
               wide.text.substr(8));
