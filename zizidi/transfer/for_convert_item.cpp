@@ -120,6 +120,52 @@ for_status convert_after_read(const lub* unit, int32_t type, void* value, int32_
     return 0;
 }
 
+conversion_kind conversion_of(const lub* unit, int32_t type) {
+    const bool reverse = big_endian(unit);
+    if (is_integer_or_logical(type)) return reverse ? conversion_kind::reverse : conversion_kind::copy;
+    const int code = effective_code(unit->convert_code);
+    if (is_quad(type) && code == 0) return reverse ? conversion_kind::reverse : conversion_kind::copy;
+    const int cls = real_class(type);
+    if (cls == no_class || code > 4) return conversion_kind::routine;  // which reports the failure
+    if (write_table[code][cls] != nullptr || read_table[code][cls] != nullptr)
+        return conversion_kind::routine;
+    return code == 0 && reverse ? conversion_kind::reverse : conversion_kind::copy;
+}
+
+void reverse_values(uint8_t* to, const uint8_t* from, uint64_t bytes, int32_t size) {
+    switch (size) {
+    case 8:
+        for (uint64_t i = 0; i + 8 <= bytes; i += 8) {
+            uint64_t v;
+            std::memcpy(&v, from + i, 8);
+            v = __builtin_bswap64(v);
+            std::memcpy(to + i, &v, 8);
+        }
+        return;
+    case 4:
+        for (uint64_t i = 0; i + 4 <= bytes; i += 4) {
+            uint32_t v;
+            std::memcpy(&v, from + i, 4);
+            v = __builtin_bswap32(v);
+            std::memcpy(to + i, &v, 4);
+        }
+        return;
+    case 2:
+        for (uint64_t i = 0; i + 2 <= bytes; i += 2) {
+            uint16_t v;
+            std::memcpy(&v, from + i, 2);
+            v = __builtin_bswap16(v);
+            std::memcpy(to + i, &v, 2);
+        }
+        return;
+    default:
+        if (to != from) std::memcpy(to, from, static_cast<size_t>(bytes));
+        if (size <= 1) return;
+        for (uint64_t i = 0; i + static_cast<uint64_t>(size) <= bytes; i += static_cast<uint64_t>(size))
+            reverse_bytes(to + i, size);
+    }
+}
+
 void report_conversion_failure(lub* unit) {
     (void)unit;
     for__signal(unfmt_cond::conversion_failed, 0);

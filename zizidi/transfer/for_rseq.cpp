@@ -407,6 +407,7 @@ for_status read_item(lub* unit, const desc_item& item, const array_shape& shape,
     }
     return for_each_piece(unit, item, shape, [unit](const item_piece& p) -> for_status {
         if (for_status s = copy_record_bytes(unit, p.at, p.count)) return s;
+        if (p.swap != 0) reverse_values(p.at, p.at, p.count, p.swap);
         if (p.element != 0 && convert_after_read(unit, p.type, p.at, p.element) != 0)
             report_conversion_failure(unit);
         return 0;

@@ -36,13 +36,23 @@ inline uint8_t unit_record_type(const lub* unit) {
 }
 
 // One piece of an item: `count` bytes at `at`. `element` is the length of one value when
-// the piece must be converted value by value (0 for raw bytes).
+// the piece must be converted value by value (0 for raw bytes); `swap`, when not 0, is the
+// size of the values whose bytes are reversed, all along the piece.
 struct item_piece {
     uint8_t* at;
     uint64_t count;
     int32_t type;
     int32_t element;
+    int32_t swap;
 };
+
+// How a unit's conversion treats a type: its bytes as they are, each value's bytes
+// reversed (big-endian data without a routine), or a routine per value.
+enum class conversion_kind : uint8_t { copy, reverse, routine };
+conversion_kind conversion_of(const lub* unit, int32_t type);
+// Reverses the bytes of each `size`-byte value of [from, from + bytes) into `to` (which
+// may be `from`).
+void reverse_values(uint8_t* to, const uint8_t* from, uint64_t bytes, int32_t size);
 
 // Calls piece(item_piece) for each piece of an item: a contiguous run of raw bytes when no
 // conversion applies, else each value (each half of a complex value). Stops at the first
@@ -59,6 +69,20 @@ for_status convert_for_write(const lub* unit, int32_t type, const void* value, i
 for_status convert_after_read(const lub* unit, int32_t type, void* value, int32_t length);
 // The informational message of a failed conversion; the transfer goes on.
 void report_conversion_failure(lub* unit);
+
+// Appends a piece whose values are stored with their bytes reversed, 64 KiB at a
+// time through a work area on the stack.
+template <class Append>
+for_status append_reversed(lub* unit, const item_piece& p, Append append) {
+    uint8_t work[65536];
+    const uint64_t step = sizeof work / static_cast<uint64_t>(p.swap) * static_cast<uint64_t>(p.swap);
+    for (uint64_t done = 0; done < p.count; done += step) {
+        const uint64_t n = p.count - done < step ? p.count - done : step;
+        reverse_values(work, p.at + done, n, p.swap);
+        if (for_status s = append(unit, work, n)) return s;
+    }
+    return 0;
+}
 
 // The associated variable of a direct-access unit receives the next record number. 0 or 48.
 for_status store_associated_variable(lub* unit);

@@ -120,6 +120,7 @@ for_status write_whole(lub* unit, const desc_item& item) {
 for_status write_item(lub* unit, const desc_item& item, const array_shape& shape, item_cursor next) {
     if (is_whole_record(unit, item, shape, next)) return write_whole(unit, item);
     return for_each_piece(unit, item, shape, [unit](const item_piece& p) -> for_status {
+        if (p.swap != 0) return append_reversed(unit, p, append_direct);
         if (p.element == 0) return append_direct(unit, p.at, p.count);
         uint8_t converted[16];
         if (convert_for_write(unit, p.type, p.at, p.element, converted) != 0)
@@ -138,6 +139,7 @@ for_status read_item(lub* unit, const desc_item& item, const array_shape& shape,
     }
     return for_each_piece(unit, item, shape, [unit](const item_piece& p) -> for_status {
         if (for_status s = copy_direct(unit, p.at, p.count)) return s;
+        if (p.swap != 0) reverse_values(p.at, p.at, p.count, p.swap);
         if (p.element != 0 && convert_after_read(unit, p.type, p.at, p.element) != 0)
             report_conversion_failure(unit);
         return 0;

@@ -28,29 +28,32 @@ inline uint8_t* contiguous_start(const array_shape& shape, int64_t value_size, u
 template <class Piece>
 for_status for_each_piece(const lub* unit, const desc_item& item, const array_shape& shape,
                           Piece&& piece) {
-    const bool per_value = unit_converts(unit) && item.type != FOR_TYPE_CHARACTER;
+    const conversion_kind how = unit_converts(unit) && item.type != FOR_TYPE_CHARACTER
+                                    ? conversion_of(unit, item.type)
+                                    : conversion_kind::copy;
     const int32_t mechanism = shape.mechanism;
-    if (!per_value) {
+    const int32_t swap = how == conversion_kind::reverse ? item.element_length : 0;
+    if (how != conversion_kind::routine) {
         if (mechanism == FOR_MECH_BOUNDED || mechanism == FOR_MECH_CHAR_BOUNDED) {
             const int64_t value_size =
                 static_cast<int64_t>(item.element_length) * (is_complex_type(item.type) ? 2 : 1);
             uint64_t total = 0;
             if (uint8_t* first = unfmt_detail::contiguous_start(shape, value_size, &total)) {
                 if (total == 0) return 0;
-                return piece(item_piece{first, total, item.type, 0});
+                return piece(item_piece{first, total, item.type, 0, swap});
             }
             return for_each_element(item, shape, mechanism, [&](void* at, int32_t length) {
                 return piece(item_piece{static_cast<uint8_t*>(at),
-                                        static_cast<uint64_t>(length), item.type, 0});
+                                        static_cast<uint64_t>(length), item.type, 0, swap});
             });
         }
         if (item.length <= 0) return 0;
         return piece(item_piece{static_cast<uint8_t*>(item.address),
-                                static_cast<uint64_t>(item.length), item.type, 0});
+                                static_cast<uint64_t>(item.length), item.type, 0, swap});
     }
     return for_each_element(item, shape, mechanism, [&](void* at, int32_t length) {
         return piece(item_piece{static_cast<uint8_t*>(at), static_cast<uint64_t>(length),
-                                item.type, length});
+                                item.type, length, 0});
     });
 }
 

@@ -418,6 +418,7 @@ lub* statement_unit(for_word* frame) {
 // One item: straight from the variable, or value by value through the conversion.
 for_status write_item(lub* unit, const desc_item& item, const array_shape& shape) {
     return for_each_piece(unit, item, shape, [unit](const item_piece& p) -> for_status {
+        if (p.swap != 0) return append_reversed(unit, p, append_unformatted);
         if (p.element == 0) return append_unformatted(unit, p.at, p.count);
         uint8_t converted[16];
         if (convert_for_write(unit, p.type, p.at, p.element, converted) != 0)
