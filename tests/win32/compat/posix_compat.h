@@ -42,6 +42,10 @@ int vornmd_compat_unsetenv(const char* name);
 #ifndef SIGPIPE
 #define SIGPIPE 13
 #endif
+#ifndef SIGUSR1
+#define SIGUSR1 30 /* never delivered on Windows; the tests that send it are not run */
+#define SIGUSR2 31
+#endif
 #ifndef O_DIRECT
 #define O_DIRECT 0x00100000 /* pipe2: each write is one read at the far end */
 #endif

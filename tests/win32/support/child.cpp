@@ -162,6 +162,7 @@ std::mutex start_guard;  // one child at a time takes the inheritable pipe ends
 }  // namespace
 
 bool in_child_mode() { return state.target > 0; }
+bool replaying_parent_part() { return in_child_mode() && !state.body_running; }
 unsigned long test_run_id() { return state.run_id; }
 
 std::string current_test_name() {

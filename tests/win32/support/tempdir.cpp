@@ -86,6 +86,7 @@ std::string read_file(const std::string& path) {
 }
 
 bool write_file(const std::string& path, const std::string& bytes) {
+    if (replaying_parent_part()) return true;
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
     const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
