@@ -39,27 +39,27 @@ void open_on(int32_t unit, const std::string& path,
     ASSERT_EQ(0, open_file(unit, path, words));
 }
 
-// STOP on units that are not yet connected: both units reach the console, unit 6 through
-// standard output and unit 0 through its "CONOUT$" connection (the console device, which
-// is standard output here).
+// STOP on units that are not yet connected: unit 6 is standard output, unit 0 standard
+// error.
 TEST(Stop, RecordsAndExitStatuses) {
     struct stop_case {
         const char* what;
         const char* text;  // null for no text
         uint32_t flags;
         int32_t code, code_flag;
-        const char* out;   // "\n" for CR LF
+        const char* out;   // records on unit 6, "\n" for CR LF
+        const char* err;   // records on unit 0
         int exit_code;
     };
     const stop_case cases[] = {
-        {"no text, no announcement: nothing", nullptr, 0, 0, 0, "", 0},
-        {"announcement without text", nullptr, announce, 0, 0, "Stop - Program terminated.\n", 0},
-        {"numeric code announced", "3", announce, 3, 1, "Return code 3\n", 3},
-        {"text", "done", 0, 0, 0, "done\n", 0},
-        {"numeric code", "7", 0, 7, 1, "Return code 7\n", 7},
-        {"code without its flag ends with 0", "5", 0, 5, 0, "5\n", 0},
-        {"code whose low byte is 0", "256", 0, 256, 1, "Return code 256\n", 255},
-        {"text with blanks kept", " a b ", 0, 0, 0, " a b \n", 0},
+        {"no text, no announcement: nothing", nullptr, 0, 0, 0, "", "", 0},
+        {"announcement without text", nullptr, announce, 0, 0, "Stop - Program terminated.\n", "", 0},
+        {"numeric code announced", "3", announce, 3, 1, "Return code 3\n", "", 3},
+        {"text", "done", 0, 0, 0, "", "done\n", 0},
+        {"numeric code", "7", 0, 7, 1, "", "Return code 7\n", 7},
+        {"code without its flag ends with 0", "5", 0, 5, 0, "", "5\n", 0},
+        {"code whose low byte is 0", "256", 0, 256, 1, "", "Return code 256\n", 255},
+        {"text with blanks kept", " a b ", 0, 0, 0, "", " a b \n", 0},
     };
     for (const stop_case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -71,7 +71,7 @@ TEST(Stop, RecordsAndExitStatuses) {
         }, clean_child(dir.path()));
         EXPECT_EQ(c.exit_code, r.exit_code);
         EXPECT_EQ(crlf(c.out), r.out);
-        EXPECT_EQ("", r.err);
+        EXPECT_EQ(crlf(c.err), r.err);
     }
 }
 
