@@ -151,6 +151,9 @@ extern "C" FOR_EXPORT int for_check_env_name(const char* name) {
     return nonzero ? 1 : 0;
 }
 
+// VORNMD.DLL does this from its DllMain (zizidi/platform/win32/dllmain.cpp); POSIX builds
+// and programs linked with the Windows archive use the run-time's constructors.
+#if !defined(_WIN32) || defined(VORNMD_STATIC)
 namespace {
 
 // Process attach: the library is brought up before any compiled code runs. The second
@@ -165,3 +168,4 @@ __attribute__((constructor)) void library_attach() {
 __attribute__((destructor)) void library_detach() { free_calling_thread_state(); }
 
 }  // namespace
+#endif

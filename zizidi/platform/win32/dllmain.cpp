@@ -1,14 +1,32 @@
-// The library's attach and detach notifications: per-thread blocks end with their thread.
+// VORNMD.DLL's attach and detach notifications: start-up, and per-thread blocks that end
+// with their thread. (A program linked with the static archive starts the library from the
+// run-time's constructors and ends threads through the TLS callback of threads.cpp.)
 #include <windows.h>
+
+#include "vornmd/vornmd.h"
+#include "zizidi/core/for_reentrancy.hpp"
 
 namespace vornmd::plat {
 void run_thread_exit_destructors();
-}
+HINSTANCE library_module = nullptr;  // VORNMD.DLL's own module handle
+}  // namespace vornmd::plat
 
-// Start-up itself runs from the library's initializer (a constructor the C run-time calls
-// before this notification); process attach finds the work done.
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
-    if (reason == DLL_THREAD_DETACH || reason == DLL_PROCESS_DETACH)
+#ifndef VORNMD_STATIC
+extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
+    switch (reason) {
+    case DLL_PROCESS_ATTACH:
+        vornmd::plat::library_module = module;
+        for_rtl_init_(nullptr, nullptr);
+        break;
+    case DLL_THREAD_DETACH:
         vornmd::plat::run_thread_exit_destructors();
+        break;
+    case DLL_PROCESS_DETACH:
+        // Only the calling thread's block; the units are left to the exit handler.
+        vornmd::free_calling_thread_state();
+        break;
+    default: break;
+    }
     return TRUE;
 }
+#endif

@@ -15,8 +15,8 @@ handle open_file(const char* name, uint32_t desired_access, uint32_t share_mode,
         SetLastError(ERROR_FILE_NOT_FOUND);
         return invalid_handle;
     }
-    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE h = CreateFileA(name, desired_access, share_mode, &inherit,
+    // No security attributes: a process the library starts does not inherit its files.
+    HANDLE h = CreateFileA(name, desired_access, share_mode, nullptr,
                            static_cast<DWORD>(disposition),
                            attributes ? attributes : FILE_ATTRIBUTE_NORMAL, nullptr);
     return h == INVALID_HANDLE_VALUE ? invalid_handle : reinterpret_cast<handle>(h);

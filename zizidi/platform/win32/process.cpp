@@ -35,7 +35,10 @@ void restore_interrupt_signals(const signal_save*) {
 const char* get_env(const char* name) { return name ? std::getenv(name) : nullptr; }
 
 bool set_env(const char* name, const char* value) {
-    if (name == nullptr) return false;
+    if (name == nullptr || *name == '\0' || std::strchr(name, '=') != nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
     // The C run-time's copy of the environment is what get_env reads.
     size_t n = std::strlen(name) + (value ? std::strlen(value) : 0) + 2;
     char* entry = static_cast<char*>(std::malloc(n));

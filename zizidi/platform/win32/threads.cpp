@@ -10,15 +10,23 @@ namespace vornmd::plat {
 uint32_t last_error() { return GetLastError(); }
 void set_last_error(uint32_t code) { SetLastError(code); }
 
+// The system allocates the text, so one longer than the caller's buffer is cut, not lost.
 bool system_error_text(uint32_t code, char* buffer, size_t size) {
-    if (buffer == nullptr || size == 0) return false;
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                             code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), buffer,
-                             static_cast<DWORD>(size), nullptr);
-    if (n == 0) {
-        buffer[0] = '\0';
+    char* text = nullptr;
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                 FORMAT_MESSAGE_IGNORE_INSERTS,
+                             nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
+                             reinterpret_cast<char*>(&text), 0, nullptr);
+    if (n == 0 || text == nullptr) {
+        if (buffer != nullptr && size > 0) buffer[0] = '\0';
         return false;
     }
+    if (buffer != nullptr && size > 0) {
+        size_t keep = n < size ? n : size - 1;
+        std::memcpy(buffer, text, keep);
+        buffer[keep] = '\0';
+    }
+    LocalFree(text);
     return true;
 }
 
@@ -60,6 +68,22 @@ void tls_on_thread_exit(uint32_t index, void (*destructor)(void*)) {
     if (n >= static_cast<LONG>(sizeof destructors / sizeof destructors[0])) return;
     destructors[n] = {index, destructor};
 }
+
+void run_thread_exit_destructors();
+
+#ifdef VORNMD_STATIC
+// In a program linked with the archive there is no DllMain: the image's TLS callback
+// receives the thread-detach notification instead.
+namespace {
+void NTAPI thread_notification(PVOID, DWORD reason, PVOID) {
+    if (reason == DLL_THREAD_DETACH) run_thread_exit_destructors();
+}
+}  // namespace
+extern "C" {
+__attribute__((section(".CRT$XLV"), used)) const PIMAGE_TLS_CALLBACK vornmd_thread_notification =
+    thread_notification;
+}
+#endif
 
 void run_thread_exit_destructors() {
     LONG n = destructor_count;
