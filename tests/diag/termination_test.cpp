@@ -165,6 +165,54 @@ TEST(Stop, UnitThatCannotBeWritten) {
     EXPECT_EQ("", read_file(path));
 }
 
+// STOP 'done' WITH IOSTAT= on a console unit 0 whose record buffer cannot take the record:
+// segmented records on a terminal are error 44, a missing buffer error 38; the program goes
+// on. A record type the system does not know is internal error 8 of for_stop.
+TEST(Stop, RecordThatCannotBeStarted) {
+    struct start_case {
+        const char* what;
+        uint8_t record_type;
+        bool drop_buffer;
+        int result;
+    };
+    const start_case cases[] = {
+        {"segmented records on a terminal", record_type::segmented, false, 44},
+        {"no record buffer", 0, true, 38},
+    };
+    for (const start_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const child_result r = run_child([&] {
+            open_on(0, "CONOUT$");
+            lub* unit = find_unit(0);
+            ASSERT_NE(nullptr, unit);
+            ASSERT_EQ(device_class::fmt_seq_device, unit->device_class);
+            const uint8_t type = unit->record_type;
+            uint8_t* buffer = unit->buffer_base;
+            if (c.record_type != 0) unit->record_type = c.record_type;
+            if (c.drop_buffer) unit->buffer_base = nullptr;
+            std::printf("result=%d\n", for_stop_core("done", 4, FOR_SF_ERR_HANDLED, 0, 0, 0));
+            std::fflush(stdout);
+            unit->record_type = type;
+            unit->buffer_base = buffer;
+            int32_t status = 2;
+            for_exit(&status);
+        }, clean_child(dir.path()));
+        EXPECT_EQ(2, r.exit_code) << r.err;
+        EXPECT_EQ("result=" + std::to_string(c.result) + "\n", r.out);
+    }
+
+    TempDir dir;
+    const child_result r = run_child([&] {
+        open_on(0, dir.path("zero.txt"));
+        find_unit(0)->record_type = 9;
+        for_stop_core("done", 4, FOR_SF_ERR_HANDLED, 0, 0, 0);
+    }, clean_child(dir.path()));
+    EXPECT_EQ(8, r.exit_code);
+    EXPECT_EQ(0u, r.err.find("zizidi: severe (8): internal consistency check failure, file for_stop, line "))
+        << r.err;
+}
+
 // A user-open routine that holds the OPEN calling it (and so its unit) until released.
 std::atomic<int> opener_entered{0};
 std::atomic<int> opener_released{0};
