@@ -95,6 +95,13 @@ TEST(ConnectNames, ConsoleDevicesAndOrdinaryLookalikes) {
         EXPECT_STREQ("CONOUT$", u6->file_name);
         EXPECT_EQ(1u, u6->std_output);
 
+        // OPEN (0): the error unit is on standard error, though named like the console.
+        Keys zero;
+        zero.end();
+        ASSERT_EQ(0, test::open_stmt(0, zero));
+        EXPECT_EQ(plat::std_handle(plat::std_stream::error), test::block_of(0)->os_handle);
+        EXPECT_EQ(0, test::close_plain(0));
+
         Keys con;
         test::file_key(con, "CON.TXT").end();
         ASSERT_EQ(0, test::open_stmt(11, con));

@@ -74,10 +74,14 @@ for_status fmt_internal_begin(fmt_call& c) {
     }
     const bool scattered = character && mechanism == FOR_MECH_CHAR_BOUNDED;
     if (scattered) {
-        auto* saved = static_cast<array_shape*>(std::malloc(sizeof(array_shape)));
-        if (saved == nullptr) return cond::no_memory;
-        std::memcpy(saved, &shape, sizeof shape);
-        s.internal_shape = saved;
+        // A WRITE scatters the records back at its end, so it keeps the shape; a READ
+        // only gathers them now.
+        if (!s.is_read) {
+            auto* saved = static_cast<array_shape*>(std::malloc(sizeof(array_shape)));
+            if (saved == nullptr) return cond::no_memory;
+            std::memcpy(saved, &shape, sizeof shape);
+            s.internal_shape = saved;
+        }
         uint8_t* to = staging;
         each_record(shape, record_length, [&](uint8_t* at) {
             std::memcpy(to, at, static_cast<size_t>(record_length));

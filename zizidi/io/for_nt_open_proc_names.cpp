@@ -250,7 +250,9 @@ for_status resolve_file_name(lub* unit, const open_request& request, resolved_na
     // 6. Devices keep their name; the console ones take a standard handle.
     if (!scratch) {
         out->device = classify_device(raw, raw_length);
-        if (out->device != device_code::not_a_device) {
+        // A pre-connected unit keeps the standard handle chosen for it: unit 0 is named
+        // like the console but writes to standard error.
+        if (out->device != device_code::not_a_device && !standard_chosen) {
             switch (out->device) {
             case device_code::console:
             case device_code::user:
@@ -269,6 +271,8 @@ for_status resolve_file_name(lub* unit, const open_request& request, resolved_na
                 out->std_handle = plat::no_handle;
                 break;
             }
+        }
+        if (out->device != device_code::not_a_device) {
             std::memcpy(out->name, raw, static_cast<size_t>(raw_length) + 1);
             out->length = raw_length;
             return 0;
