@@ -15,9 +15,11 @@ namespace {
 
 using namespace test;
 
+// The file is larger than 2 GiB: the 64-bit offset forms of the C library, also on i386.
+std::FILE* open_large(const std::string& path) { return fopen64(path.c_str(), "rb"); }
 int32_t word_at(std::FILE* f, int64_t at) {
     int32_t w = 0;
-    if (fseeko(f, at, SEEK_SET) != 0 || std::fread(&w, 4, 1, f) != 1) return 0x5EADBEEF;
+    if (fseeko64(f, at, SEEK_SET) != 0 || std::fread(&w, 4, 1, f) != 1) return 0x5EADBEEF;
     return w;
 }
 
@@ -54,7 +56,7 @@ TEST(UnformattedSubrecords, Slow_RecordBeyondTwoGigabytes) {
 
     // Two subrecords: the first announces a successor (negative leading word), the second
     // a predecessor (negative trailing word).
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = open_large(path);
     ASSERT_NE(nullptr, f);
     EXPECT_EQ(-first, word_at(f, 0));
     EXPECT_EQ(first, word_at(f, 4 + first));
