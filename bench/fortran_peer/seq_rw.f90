@@ -1,6 +1,7 @@
 ! One case of the sequential benchmark, timed: OPEN, 10**6 statements of one REAL(8) each,
-! CLOSE, on a formatted file (libgfortran buffers disk files unless told otherwise). Usage: seq_rw <case> <folder>, where case is
-! es_write, es_read, list_write or list_read; prints the case and its seconds.
+! CLOSE, on a formatted file (libgfortran buffers disk files unless told otherwise).
+! Usage: seq_rw <case> <folder>, where case is es_write, es_read, list_write or list_read;
+! prints the case, its elapsed seconds and its processor seconds.
 ! The values are those bench/bench_sequential.cpp makes (the same IEEE operations).
 program seq_rw
   implicit none
@@ -9,6 +10,7 @@ program seq_rw
   real(8), allocatable :: v(:)
   real(8) :: x
   integer(8) :: s, t0, t1, rate
+  real(8) :: c0, c1
   integer :: i, bad
   character(len=32) :: which
   character(len=512) :: folder, path
@@ -29,6 +31,7 @@ program seq_rw
 
   bad = 0
   call system_clock(t0, rate)
+  call cpu_time(c0)
   select case (which)
   case ('es_write')
     open (10, file=path, form='formatted', status='replace')
@@ -60,10 +63,11 @@ program seq_rw
     print '(A)', 'unknown case ' // trim(which)
     stop 2
   end select
+  call cpu_time(c1)
   call system_clock(t1)
   if (bad /= 0) then
     print '(A, I0, A)', 'values read differ from the values written: ', bad, ' values'
     stop 1
   end if
-  print '(A, 1X, F10.6)', trim(which), real(t1 - t0, 8) / real(rate, 8)
+  print '(A, 2(1X, F10.6))', trim(which), real(t1 - t0, 8) / real(rate, 8), c1 - c0
 end program seq_rw
