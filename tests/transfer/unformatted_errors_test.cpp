@@ -192,5 +192,35 @@ TEST(UnformattedDirect, BinaryItemsRunOn) {
     EXPECT_EQ(text + bytes({0, 0}), read_file(path));
 }
 
+// A relative file connected with deletion marks: each record starts with a blank; a
+// record never written (mark 0) is missing (36). The associated variable receives the
+// number of the record after the one transferred.
+TEST(UnformattedDirect, DeletionMarksAndAssociatedVariable) {
+    TempDir dir;
+    const std::string path = dir.path("rel.dat");
+    int32_t next = 0;
+    Keys k;
+    file_key(k, path);
+    word_key(k, open_key::form, "UNFORMATTED");
+    word_key(k, open_key::access, "DIRECT");
+    word_key(k, open_key::organization, "RELATIVE");
+    k.key(open_key::recl).value_i4(1);
+    k.key(open_key::assoc_variable).i4(&next);
+    k.end();
+    ASSERT_EQ(0, open_stmt(10, k, FOR_SF_ERR_HANDLED | FOR_SF_BLANK_ZERO));
+    int32_t v = 0x01020304, back = 0;
+    Items w, r;
+    w.i4(&v).end();
+    r.i4(&back).end();
+    ASSERT_EQ(0, write_dir(10, w, 2));  // WRITE (10'2) v
+    EXPECT_EQ(3, next);
+    EXPECT_EQ(36, read_dir(10, r, 1));  // READ (10'1): never written
+    ASSERT_EQ(0, read_dir(10, r, 2));
+    EXPECT_EQ(v, back);
+    EXPECT_EQ(3, next);
+    close_plain(10);
+    EXPECT_EQ(repeat('\0', 5) + bytes({' ', 4, 3, 2, 1}), read_file(path));
+}
+
 }  // namespace
 }  // namespace vornmd
