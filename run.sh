@@ -6,11 +6,13 @@ cd "$(dirname "$0")"
 install_packages() {
   local need=()
   for p in cmake ninja-build g++ g++-multilib clang libclang-rt-14-dev libgtest-dev googletest libbenchmark-dev \
-           libfast-float-dev ccache gfortran; do
+           libfast-float-dev ccache gfortran g++-mingw-w64-i686 wine wine32:i386; do
     dpkg -s "$p" >/dev/null 2>&1 || need+=("$p")
   done
   if [ ${#need[@]} -gt 0 ]; then
     if [ "$(id -u)" = 0 ]; then SUDO=""; else SUDO="sudo"; fi
+    # Wine runs the 32-bit Windows build's tests; its 32-bit half needs the i386 packages.
+    dpkg --print-foreign-architectures | grep -qx i386 || $SUDO dpkg --add-architecture i386
     $SUDO apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${need[@]}"
   fi
@@ -42,7 +44,7 @@ case "${1:-}" in
   test)
     install_packages
     status=0
-    for preset in ${VORNMD_PRESETS:-default asan tsan i386 fuzz}; do
+    for preset in ${VORNMD_PRESETS:-default asan tsan i386 fuzz win32}; do
       echo "== preset $preset"
       build "$preset"
       ctest --preset "$preset" || status=1

@@ -1,6 +1,7 @@
 // Module for_nt_open_proc, disconnection: the owed line end, the handle, and the close
 // dispositions (keep, delete, print, submit).
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -40,11 +41,22 @@ bool is_standard_handle(plat::handle h) {
 int print_file(const char* name, uint32_t* system_error) {
     const char* printer = plat::get_env("FOR_DEFAULT_PRINT_DEVICE");
     if (printer == nullptr || *printer == '\0') printer = "PRN";
+#ifdef _WIN32
+    // On Windows the system's own command interpreter copies the file to the printer.
+    char command[2 * plat::max_path + 64];
+    int length = std::snprintf(command, sizeof command, "Cmd.exe /C COPY \"%s\" %s", name, printer);
+    if (length < 0 || static_cast<size_t>(length) >= sizeof command) {
+        *system_error = plat::win_error::filename_exceeds_range;
+        return 28;
+    }
+    int status = plat::run_command_line_and_wait(command);
+#else
     const char* with_printer[] = {"lpr", "-P", printer, name, nullptr};
     const char* default_printer[] = {"lpr", name, nullptr};
     bool named = !(printer[0] == 'P' || printer[0] == 'p') || std::strlen(printer) != 3 ||
                  (printer[1] != 'R' && printer[1] != 'r') || (printer[2] != 'N' && printer[2] != 'n');
     int status = plat::run_program(named ? with_printer : default_printer, true);
+#endif
     if (status < 0) {
         *system_error = plat::last_error();
         return 28;
@@ -60,10 +72,22 @@ int print_file(const char* name, uint32_t* system_error) {
 // file is removed once it has run successfully. The name reaches the interpreter as a
 // positional parameter, never as command text.
 bool submit_file(const char* name, bool then_delete) {
+#ifdef _WIN32
+    // The file itself is the command line, or "<file> && DEL <file>" with the delete.
+    char command[2 * plat::max_path + 16];
+    int length = then_delete ? std::snprintf(command, sizeof command, "%s && DEL %s", name, name)
+                             : std::snprintf(command, sizeof command, "%s", name);
+    if (length < 0 || static_cast<size_t>(length) >= sizeof command) {
+        plat::set_last_error(plat::win_error::filename_exceeds_range);
+        return false;
+    }
+    return plat::start_process(command);
+#else
     const char* run[] = {"/bin/sh", name, nullptr};
     const char* run_and_delete[] = {"/bin/sh", "-c", "/bin/sh \"$1\" && rm -f -- \"$1\"", "sh",
                                     name, nullptr};
     return plat::run_program(then_delete ? run_and_delete : run, false) == 0;
+#endif
 }
 
 }  // namespace

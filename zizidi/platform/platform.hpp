@@ -166,5 +166,10 @@ int run_command(const char* command_line);
 // so no argument can change what is run. With wait: its exit status (-1 when it cannot be
 // started); without: 0 when started.
 int run_program(const char* const* argv, bool wait);
+#ifdef _WIN32
+// Starts this exact command line (CreateProcessA) and waits for it: its exit code, -1 when
+// it cannot be started.
+int run_command_line_and_wait(const char* command_line);
+#endif
 
 }  // namespace vornmd::plat

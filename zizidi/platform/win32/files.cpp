@@ -45,13 +45,20 @@ bool set_file_attributes(const char* name, uint32_t attributes) {
 namespace {
 
 // Starts a command line; with wait, returns the exit status, else 0; -1 when it cannot start.
+// The process inherits handles and gets its own error mode; one left running in the
+// background (not waited for) runs its thread below normal priority.
 int create_process(char* command, bool wait) {
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessA(nullptr, command, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                        &process))
+    if (!CreateProcessA(nullptr, command, nullptr, nullptr, TRUE,
+                        CREATE_DEFAULT_ERROR_MODE | (wait ? 0 : CREATE_SUSPENDED), nullptr,
+                        nullptr, &startup, &process))
         return -1;
+    if (!wait) {
+        SetThreadPriority(process.hThread, THREAD_PRIORITY_BELOW_NORMAL);
+        ResumeThread(process.hThread);
+    }
     int status = 0;
     if (wait) {
         WaitForSingleObject(process.hProcess, INFINITE);
@@ -111,6 +118,16 @@ bool start_process(const char* command_line) {
     int n = std::snprintf(command, sizeof command, "%s", command_line);
     if (n < 0 || static_cast<size_t>(n) >= sizeof command) return false;
     return create_process(command, false) == 0;
+}
+
+int run_command_line_and_wait(const char* command_line) {
+    char command[32768];
+    int n = std::snprintf(command, sizeof command, "%s", command_line);
+    if (n < 0 || static_cast<size_t>(n) >= sizeof command) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return -1;
+    }
+    return create_process(command, true);
 }
 
 int run_command(const char* command_line) { return std::system(command_line); }
