@@ -13,7 +13,12 @@ public:
     TempDir& operator=(const TempDir&) = delete;
 
     const std::string& path() const { return path_; }
+#ifdef _WIN32
+    // The system's own separator, as the library's full names show it.
+    std::string path(const std::string& name) const { return path_ + "\\" + name; }
+#else
     std::string path(const std::string& name) const { return path_ + "/" + name; }
+#endif
 
 private:
     std::string path_;
