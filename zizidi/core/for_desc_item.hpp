@@ -85,6 +85,10 @@ struct start_result {
 };
 start_result start_statement(for_word* frame, int32_t unit, uint32_t flags, uint32_t extra,
                              family fam);
+// Copies the options of a statement's flags word (and extra flags) that shape a connection
+// into a unit that the statement is about to connect.
+void copy_connection_flags(lub* unit, uint32_t flags, uint32_t extra);
+
 // Ends the statement: clears the per-statement bits, releases the unit, clears frame word 1.
 int end_statement(for_word* frame, lub* unit, family fam);
 

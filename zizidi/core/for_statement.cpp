@@ -51,28 +51,6 @@ void copy_statement_flags(lub* unit, uint32_t flags) {
     unit->statement_counter[1] = 0;
 }
 
-// Bits that shape a connection, taken only when this statement connects the unit.
-void copy_connection_flags(lub* unit, uint32_t flags, uint32_t extra) {
-    copy_bit(unit->open_flags, open_flag::default_option, flags & FOR_SF_BLANK_ZERO);
-    copy_bit(unit->option_flags, option_flag::newer_rules, flags & FOR_SF_NEWER_RULES);
-    copy_bit(unit->option_flags, option_flag::no_blank_before_char,
-             flags & FOR_SF_NO_BLANK_BEFORE_CHAR);
-    const bool compat = flags & FOR_SF_COMPAT;
-    copy_bit(unit->option_flags, option_flag::compat | option_flag::compat_errors, compat);
-    copy_bit(unit->device_flags, device_flag::compat_scratch_here, compat);
-    copy_bit(unit->device_flags, device_flag::prompt_for_name, flags & FOR_SF_PROMPT_BLANK_NAME);
-    copy_bit(unit->device_flags, device_flag::compat_widths | device_flag::compat_layout_default,
-             flags & FOR_SF_COMPAT_WIDTHS);
-    if (flags & FOR_SF_EXTRA) {
-        copy_bit(unit->device_flags, device_flag::keep_negative_zero,
-                 extra & FOR_XF_KEEP_NEGATIVE_ZERO);
-        copy_bit(unit->device_flags, device_flag::buffered_default, extra & FOR_XF_BUFFERED);
-        const uint32_t carriage = (extra & FOR_XF_CARRIAGE_MASK) >> FOR_XF_CARRIAGE_SHIFT;
-        unit->device_flags = (unit->device_flags & ~device_flag::carriage_default_mask) |
-                             (carriage << device_flag::carriage_default_shift);
-    }
-}
-
 bool is_unformatted_family(family fam) {
     return fam == family::write_seq_unformatted || fam == family::read_seq_unformatted ||
            fam == family::write_direct_unformatted || fam == family::read_direct_unformatted ||
@@ -222,6 +200,28 @@ void clear_statement_bits(lub* unit, family fam) {
 }
 
 }  // namespace
+
+// Bits that shape a connection, taken only when this statement connects the unit.
+void copy_connection_flags(lub* unit, uint32_t flags, uint32_t extra) {
+    copy_bit(unit->open_flags, open_flag::default_option, flags & FOR_SF_BLANK_ZERO);
+    copy_bit(unit->option_flags, option_flag::newer_rules, flags & FOR_SF_NEWER_RULES);
+    copy_bit(unit->option_flags, option_flag::no_blank_before_char,
+             flags & FOR_SF_NO_BLANK_BEFORE_CHAR);
+    const bool compat = flags & FOR_SF_COMPAT;
+    copy_bit(unit->option_flags, option_flag::compat | option_flag::compat_errors, compat);
+    copy_bit(unit->device_flags, device_flag::compat_scratch_here, compat);
+    copy_bit(unit->device_flags, device_flag::prompt_for_name, flags & FOR_SF_PROMPT_BLANK_NAME);
+    copy_bit(unit->device_flags, device_flag::compat_widths | device_flag::compat_layout_default,
+             flags & FOR_SF_COMPAT_WIDTHS);
+    if (flags & FOR_SF_EXTRA) {
+        copy_bit(unit->device_flags, device_flag::keep_negative_zero,
+                 extra & FOR_XF_KEEP_NEGATIVE_ZERO);
+        copy_bit(unit->device_flags, device_flag::buffered_default, extra & FOR_XF_BUFFERED);
+        const uint32_t carriage = (extra & FOR_XF_CARRIAGE_MASK) >> FOR_XF_CARRIAGE_SHIFT;
+        unit->device_flags = (unit->device_flags & ~device_flag::carriage_default_mask) |
+                             (carriage << device_flag::carriage_default_shift);
+    }
+}
 
 start_result start_statement(for_word* frame, int32_t unit_number, uint32_t flags,
                              uint32_t extra, family fam) {

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "vornmd/vornmd.h"
+#include "zizidi/core/for_desc_item.hpp"
 #include "zizidi/core/for_lub_mgt.hpp"
 #include "zizidi/core/for_reentrancy.hpp"
 #include "zizidi/diag/for_diags.hpp"
@@ -43,29 +44,6 @@ int leave_stop(int result) {
 
 inline void copy_bit(uint32_t& word, uint32_t bit, bool on) {
     word = on ? (word | bit) : (word & ~bit);
-}
-
-// The options of the statement flags that shape a connection, copied into a unit that is
-// not yet connected as a WRITE copies them.
-void copy_connection_flags(lub* unit, uint32_t flags, uint32_t extra) {
-    copy_bit(unit->open_flags, open_flag::default_option, flags & FOR_SF_BLANK_ZERO);
-    copy_bit(unit->option_flags, option_flag::newer_rules, flags & FOR_SF_NEWER_RULES);
-    copy_bit(unit->option_flags, option_flag::no_blank_before_char,
-             flags & FOR_SF_NO_BLANK_BEFORE_CHAR);
-    const bool compat = flags & FOR_SF_COMPAT;
-    copy_bit(unit->option_flags, option_flag::compat | option_flag::compat_errors, compat);
-    copy_bit(unit->device_flags, device_flag::compat_scratch_here, compat);
-    copy_bit(unit->device_flags, device_flag::prompt_for_name, flags & FOR_SF_PROMPT_BLANK_NAME);
-    copy_bit(unit->device_flags, device_flag::compat_widths | device_flag::compat_layout_default,
-             flags & FOR_SF_COMPAT_WIDTHS);
-    if (flags & FOR_SF_EXTRA) {
-        copy_bit(unit->device_flags, device_flag::keep_negative_zero,
-                 extra & FOR_XF_KEEP_NEGATIVE_ZERO);
-        copy_bit(unit->device_flags, device_flag::buffered_default, extra & FOR_XF_BUFFERED);
-        const uint32_t carriage = (extra & FOR_XF_CARRIAGE_MASK) >> FOR_XF_CARRIAGE_SHIFT;
-        unit->device_flags = (unit->device_flags & ~device_flag::carriage_default_mask) |
-                             (carriage << device_flag::carriage_default_shift);
-    }
 }
 
 // Prepares a fresh output record in the unit's buffer as a formatted WRITE does.
