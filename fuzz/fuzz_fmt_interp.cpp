@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "zizidi/core/for_reentrancy.hpp"
 #include "zizidi/core/lub.hpp"
 #include "zizidi/format/for_intrp_fmt.hpp"
 
@@ -60,6 +61,11 @@ void aim_references(uint8_t* code) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("FOR_DISABLE_DIAGNOSTIC_DISPLAY", "yes", 1);
     setenv("FOR_DISABLE_STACK_TRACE", "yes", 1);
+    // A reference the walk above could not aim (one reached only through a jump the walk
+    // does not follow) is an internal consistency failure; with the continue mark set the
+    // severe diagnostic returns to the interpreter instead of ending the process.
+    if (vornmd::exception_context* context = vornmd::exception_context_record())
+        context->continue_mark = 1;
     return 0;
 }
 
