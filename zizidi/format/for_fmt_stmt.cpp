@@ -214,8 +214,7 @@ for_status first_sequential_record(fmt_call& c) {
             if (for_status st = prepare_for_output(u, 0)) return st;
         }
         if (u->node != nullptr) u->node->needs_reposition = 0;
-        begin_formatted_record(u);
-        u->record_high = u->record_start;
+        begin_unfilled_formatted_record(u);
         return 0;
     }
     if (input_pending(u)) {

@@ -62,10 +62,8 @@ for_status emit_sequential(fmt_call& c) {
     return 0;
 }
 
-void begin_record(lub* u) {
-    begin_formatted_record(u);
-    u->record_high = u->record_start;
-}
+// Every position the record passes over is blanked by fill_gap, so the area is not filled.
+void begin_record(lub* u) { begin_unfilled_formatted_record(u); }
 
 }  // namespace
 

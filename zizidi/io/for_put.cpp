@@ -213,7 +213,9 @@ uint8_t* fortran_control_byte(lub* unit) {
     return at;
 }
 
-void begin_formatted_record(lub* unit) {
+namespace {
+
+void lay_out_formatted_record(lub* unit) {
     uint8_t* base = record_base_of(unit);
     const uint8_t type = normalized_type(unit);
     uint32_t lead = 0;
@@ -241,7 +243,18 @@ void begin_formatted_record(lub* unit) {
     unit->record_cursor = start;
     unit->record_high = nullptr;
     unit->record_limit = base + limit;
-    pad_bytes(start, unit->record_limit, blank);
+}
+
+}  // namespace
+
+void begin_formatted_record(lub* unit) {
+    lay_out_formatted_record(unit);
+    pad_bytes(unit->record_start, unit->record_limit, blank);
+}
+
+void begin_unfilled_formatted_record(lub* unit) {
+    lay_out_formatted_record(unit);
+    unit->record_high = unit->record_start;
 }
 
 for_status grow_record(lub* unit, uint32_t bytes) {

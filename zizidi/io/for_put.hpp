@@ -31,6 +31,9 @@ inline constexpr uint32_t fortran_control_index = 4;
 // the record base, leaving the rooms the unit's record type and carriage control need.
 // The whole record area is filled with blanks and record_high is cleared.
 void begin_formatted_record(lub* unit);
+// The same layout without the blank fill, for writers that blank every position they pass
+// over: record_high is set to record_start, so nothing of the record is written yet.
+void begin_unfilled_formatted_record(lub* unit);
 // The control character of the formatted record being built under FORTRAN carriage
 // control (the record's first character).
 uint8_t* fortran_control_byte(lub* unit);
