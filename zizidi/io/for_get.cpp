@@ -332,7 +332,15 @@ for_status get_line_record(lub* unit, uint8_t terminator) {
             unit->readahead_end = fresh + got;
             if (available + got != 0) unit->open_flags |= open_flag::readahead_pending;
         }
-        if (!ok) return read_failure(unit);
+        if (!ok) {
+            // The system may report the end of a pipe or file as a failed read; a last line
+            // read before it without its terminator is still a record.
+            const uint32_t code = plat::last_error();
+            const bool ended = code == plat::win_error::handle_eof ||
+                               code == plat::win_error::broken_pipe;
+            if (available == 0 || !ended) return read_failure(unit);
+            got = 0;
+        }
         if (got == 0) {
             if (available == 0) return cond::end_of_file;
             // The last line of the input needs no terminator on a formatted unit or console.
