@@ -111,6 +111,9 @@ enum for_statement_flag {
     FOR_SF_END = 1u << 1,           /* END= */
     FOR_SF_FORMAT_TEXT = 1u << 3,   /* the format argument is text to compile now */
     FOR_SF_BLANK_ZERO = 1u << 7,    /* connection: BLANK='ZERO' default */
+    FOR_SF_CONVERT_SHIFT = 8,       /* bits 8..15: compile-time numeric conversion code */
+    FOR_SF_CONVERT_MASK = 0xFFu << 8, /* (0 and 255 mean none) */
+    FOR_SF_BIG_ENDIAN = 1u << 16,   /* connection: unformatted data is big-endian */
     FOR_SF_NEWER_RULES = 1u << 18,  /* connection: newer standard's record rules */
     FOR_SF_ADVANCE_ITEM = 1u << 19, /* the ADVANCE= value is the first item */
     FOR_SF_SIZE = 1u << 20,         /* a SIZE= variable follows */

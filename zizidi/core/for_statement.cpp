@@ -60,9 +60,9 @@ bool is_unformatted_family(family fam) {
 // The numeric conversion chosen when the program was compiled: big-endian data from bit
 // 16, a conversion code from bits 8..15 (0 and 255 mean none).
 void copy_conversion_flags(lub* unit, uint32_t flags) {
-    copy_bit(unit->option_flags, option_flag::big_endian, flags & (1u << 16));
-    const uint32_t code = (flags >> 8) & 0xFFu;
-    if ((flags & (1u << 16)) || (code != 0 && code != 255)) {
+    copy_bit(unit->option_flags, option_flag::big_endian, flags & FOR_SF_BIG_ENDIAN);
+    const uint32_t code = (flags & FOR_SF_CONVERT_MASK) >> FOR_SF_CONVERT_SHIFT;
+    if ((flags & FOR_SF_BIG_ENDIAN) || (code != 0 && code != 255)) {
         unit->option_flags |= option_flag::conversion_active;
         unit->convert_code = static_cast<uint8_t>(code == 255 ? 0 : code);
     }

@@ -237,7 +237,7 @@ void copy_statement_options(lub* u, uint32_t flags, uint32_t extra) {
     set_bit(&u->option_flags, option_flag::newer_rules, flags & FOR_SF_NEWER_RULES);
     set_bit(&u->option_flags, option_flag::compat | option_flag::compat_errors, flags & FOR_SF_COMPAT);
     set_bit(&u->option_flags, option_flag::no_blank_before_char, flags & FOR_SF_NO_BLANK_BEFORE_CHAR);
-    set_bit(&u->option_flags, option_flag::big_endian, flags & (1u << 16));
+    set_bit(&u->option_flags, option_flag::big_endian, flags & FOR_SF_BIG_ENDIAN);
     set_bit(&u->device_flags, device_flag::prompt_for_name, flags & FOR_SF_PROMPT_BLANK_NAME);
     set_bit(&u->device_flags, device_flag::compat_scratch_here, flags & FOR_SF_COMPAT);
     set_bit(&u->device_flags, device_flag::compat_widths | device_flag::compat_layout_default,
@@ -249,8 +249,8 @@ void copy_statement_options(lub* u, uint32_t flags, uint32_t extra) {
                       (((extra & FOR_XF_CARRIAGE_MASK) >> FOR_XF_CARRIAGE_SHIFT)
                        << device_flag::carriage_default_shift);
     // A conversion chosen when the program was compiled.
-    uint32_t code = (flags >> 8) & 0xFFu;
-    if ((flags & (1u << 16)) || (code != 0 && code != 255)) {
+    uint32_t code = (flags & FOR_SF_CONVERT_MASK) >> FOR_SF_CONVERT_SHIFT;
+    if ((flags & FOR_SF_BIG_ENDIAN) || (code != 0 && code != 255)) {
         u->option_flags |= option_flag::conversion_active;
         u->convert_code = static_cast<uint8_t>(code);
     }
