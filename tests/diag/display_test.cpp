@@ -8,6 +8,7 @@
 #include "support/child.hpp"
 #include "support/tempdir.hpp"
 #include "zizidi/diag/for_diags.hpp"
+#include "zizidi/platform/platform.hpp"
 
 namespace vornmd {
 namespace {
@@ -72,7 +73,11 @@ TEST(Display, Fort0RedirectsStandardErrorOnceInAppendMode) {
     }, env_with({{"FORT0", first}}));
     EXPECT_EQ("", r.err);
     EXPECT_EQ(24, r.exit_code);
-    EXPECT_EQ(std::string("kept\n") + line_63 + "zizidi: Access is denied.\r\n" + line_24,
+    // The system's own text for code 5 ("Access is denied." on Windows; Wine words it
+    // differently): what matters here is the file the line goes to.
+    char access_denied[256];
+    ASSERT_TRUE(plat::system_error_text(5, access_denied, sizeof access_denied));
+    EXPECT_EQ(std::string("kept\n") + line_63 + "zizidi: " + access_denied + line_24,
               test::read_file(first));
     EXPECT_FALSE(test::file_exists(second));
 }
