@@ -40,20 +40,15 @@ child_result run_scenario(const test::TempDir& dir, std::vector<std::string> arg
     test::child_options opts = test::clean_child(dir.path());
     opts.env.emplace_back(scenario_variable, "1");
     opts.stdin_data = console_input;
-    return test::run_child([arguments] {
-        std::vector<char*> argv;
-        static char self[] = "/proc/self/exe";
-        argv.push_back(self);
-        for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(self, argv.data());
-        std::_Exit(99);
-    }, opts);
+    return test::run_child([arguments] { test::run_this_program_instead(arguments); }, opts);
 }
 
-std::string real_dir(const test::TempDir& dir) {
+// The full name the library gives a file of the directory: the directory's real path and
+// the name joined with the system's separator (as TempDir::path joins them).
+std::string full_name(const test::TempDir& dir, const std::string& name) {
     char buffer[PATH_MAX];
-    return realpath(dir.path().c_str(), buffer) ? std::string(buffer) : dir.path();
+    const std::string real = realpath(dir.path().c_str(), buffer) ? std::string(buffer) : dir.path();
+    return real + dir.path(name).substr(dir.path().size());
 }
 
 const std::string prompt(int unit) {
@@ -66,11 +61,10 @@ const std::string prompt(int unit) {
 // answer is blank.
 TEST(ConnectPrompt, ArgumentsInTurnThenTheConsole) {
     test::TempDir dir;
-    const std::string where = real_dir(dir);
     child_result r = run_scenario(dir, {"first.dat", "   ", "  second.dat"}, "  \nthird.dat\n");
     ASSERT_EQ(0, r.exit_code) << r.out << r.err;
-    EXPECT_EQ("<0 " + where + "/first.dat><0 " + where + "/second.dat>" + prompt(42) + prompt(42) +
-                  "<0 " + where + "/third.dat>",
+    EXPECT_EQ("<0 " + full_name(dir, "first.dat") + "><0 " + full_name(dir, "second.dat") + ">" +
+                  prompt(42) + prompt(42) + "<0 " + full_name(dir, "third.dat") + ">",
               r.out);
 }
 
@@ -78,11 +72,10 @@ TEST(ConnectPrompt, ArgumentsInTurnThenTheConsole) {
 // instead of prompting for ever.
 TEST(ConnectPrompt, NoArgumentsPromptsAndEndedInputFails) {
     test::TempDir dir;
-    const std::string where = real_dir(dir);
     child_result r = run_scenario(dir, {}, "a.dat\nb.dat\n");
     ASSERT_EQ(0, r.exit_code) << r.out << r.err;
-    EXPECT_EQ(prompt(40) + "<0 " + where + "/a.dat>" + prompt(41) + "<0 " + where + "/b.dat>" +
-                  prompt(42) + "<29 ->",
+    EXPECT_EQ(prompt(40) + "<0 " + full_name(dir, "a.dat") + ">" + prompt(41) + "<0 " +
+                  full_name(dir, "b.dat") + ">" + prompt(42) + "<29 ->",
               r.out);
 }
 

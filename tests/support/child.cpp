@@ -167,4 +167,17 @@ child_result run_child(std::function<void()> body, const child_options& opts) {
     return result;
 }
 
+std::string this_program() { return "/proc/self/exe"; }
+
+void run_this_program_instead(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    static char self[] = "/proc/self/exe";
+    argv.push_back(self);
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(self, argv.data());
+    child_fail("execv");
+    _exit(126);
+}
+
 }  // namespace vornmd::test

@@ -33,4 +33,12 @@ struct child_result {
 // child ends.
 child_result run_child(std::function<void()> body, const child_options& opts = {});
 
+// The path that starts this test program again (for run_program and the like).
+std::string this_program();
+
+// Inside a child body: this test program run again with these arguments (and the child's
+// environment, directory and standard streams) in place of the child; the program's exit
+// status becomes the child's.
+[[noreturn]] void run_this_program_instead(const std::vector<std::string>& arguments);
+
 }  // namespace vornmd::test

@@ -262,4 +262,43 @@ child_result run_child(std::function<void()> body, const child_options& opts) {
     return result;
 }
 
+std::string this_program() {
+    char program[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, program, sizeof program);
+    return n == 0 || n >= sizeof program ? std::string() : std::string(program, n);
+}
+
+// Windows has no exec: the program is started on this process's standard handles (copied
+// as inheritable), waited for, and its exit code ends this process.
+void run_this_program_instead(const std::vector<std::string>& arguments) {
+    const std::string program = this_program();
+    if (program.empty()) child_fail("GetModuleFileNameA");
+    std::string command;
+    append_quoted(&command, program);
+    for (const std::string& a : arguments) {
+        command += " ";
+        append_quoted(&command, a);
+    }
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    HANDLE* targets[] = {&startup.hStdInput, &startup.hStdOutput, &startup.hStdError};
+    const DWORD which[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    for (int i = 0; i < 3; ++i) {
+        if (!DuplicateHandle(GetCurrentProcess(), GetStdHandle(which[i]), GetCurrentProcess(),
+                             targets[i], 0, TRUE, DUPLICATE_SAME_ACCESS))
+            child_fail("DuplicateHandle");
+    }
+    std::fflush(nullptr);
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                        &startup, &process))
+        child_fail("CreateProcessA");
+    for (HANDLE* h : targets) CloseHandle(*h);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 126;
+    GetExitCodeProcess(process.hProcess, &code);
+    ExitProcess(code);
+}
+
 }  // namespace vornmd::test
