@@ -51,10 +51,28 @@ lub* connect_unit_5() {
     return unit;
 }
 
-// The rest of the standard input, read by another program.
+constexpr const char* copy_input_variable = "VORNMD_TEST_COPY_INPUT";
+
+// When this binary is started to copy its input: the standard input, from where it stands
+// to its end, onto the standard output; then the process ends.
+__attribute__((constructor)) void copy_input_scenario() {
+    if (std::getenv(copy_input_variable) == nullptr) return;
+    char chunk[4096];
+    for (;;) {
+        const auto got = ::read(0, chunk, sizeof chunk);
+        if (got < 0) std::_Exit(1);
+        if (got == 0) std::_Exit(0);
+        if (::write(1, chunk, static_cast<size_t>(got)) != got) std::_Exit(1);
+    }
+}
+
+// The rest of the standard input, read by another program (this one, copying its input).
 void run_cat() {
-    const char* argv[] = {"cat", nullptr};
+    ASSERT_EQ(0, setenv(copy_input_variable, "1", 1));
+    const std::string program = test::this_program();
+    const char* argv[] = {program.c_str(), nullptr};
     ASSERT_EQ(0, plat::run_program(argv, true));
+    unsetenv(copy_input_variable);
 }
 
 child_options no_unit_5_file(const std::string& stdin_data) {
