@@ -175,6 +175,10 @@ TEST(ThreadState, NewThreadCopiesTheProcessBlockAsItIsNow) {
     process->random_seed[1] = 67890;
     uint32_t seen[2] = {0, 0};
     thread_state* theirs = nullptr;
+    // This thread's block exists before the worker's, so a freed worker block cannot come
+    // back at the same address and pass for this one.
+    thread_state* main_copy = nullptr;
+    ASSERT_EQ(0u, get_thread_state(&main_copy));
     std::thread worker([&] {
         thread_state* mine = nullptr;
         ASSERT_EQ(0u, get_thread_state(&mine));
@@ -185,8 +189,6 @@ TEST(ThreadState, NewThreadCopiesTheProcessBlockAsItIsNow) {
         theirs = mine;
     });
     worker.join();
-    thread_state* main_copy = nullptr;
-    ASSERT_EQ(0u, get_thread_state(&main_copy));
     EXPECT_NE(theirs, main_copy);
     EXPECT_EQ(12345u, seen[0]);
     EXPECT_EQ(67890u, seen[1]);
