@@ -37,8 +37,8 @@ TEST(ConvertItems, BytesOfEachSetting) {
         SCOPED_TRACE(r.convert);
         TempDir dir;
         const std::string path = dir.path("c.dat");
-        const Spec spec{{{open_key::convert, r.convert}}};
-        ASSERT_EQ(0, open_unit(10, path, spec));
+        const OpenKeys keys{{{open_key::convert, r.convert}}};
+        ASSERT_EQ(0, open_unit(10, path, keys));
         int32_t n = 1;
         float s = 1.0f;
         double d = 1.0;
@@ -50,7 +50,7 @@ TEST(ConvertItems, BytesOfEachSetting) {
         EXPECT_EQ(length + r.record + length, read_file(path));
 
         // READ (10) back: the native values again.
-        ASSERT_EQ(0, open_unit(10, path, spec));
+        ASSERT_EQ(0, open_unit(10, path, keys));
         int32_t n2 = 0;
         float s2 = 0;
         double d2 = 0;
@@ -68,8 +68,8 @@ TEST(ConvertItems, BytesOfEachSetting) {
 TEST(ConvertItems, ComplexAndSectionsUnderIbm) {
     TempDir dir;
     const std::string path = dir.path("z.dat");
-    const Spec spec{{{open_key::convert, "IBM"}}};
-    ASSERT_EQ(0, open_unit(10, path, spec));
+    const OpenKeys keys{{{open_key::convert, "IBM"}}};
+    ASSERT_EQ(0, open_unit(10, path, keys));
     std::complex<double> z[2] = {{1.0, -2.0}, {0.5, 100.0}};
     int16_t every_other[6] = {1, 0, 2, 0, 3, 0};
     Items w;
@@ -81,7 +81,7 @@ TEST(ConvertItems, ComplexAndSectionsUnderIbm) {
     EXPECT_EQ(bytes({0x41, 0x10, 0, 0, 0, 0, 0, 0, 0xC1, 0x20, 0, 0, 0, 0, 0, 0}), file.substr(4, 16));
     EXPECT_EQ(bytes({0, 1, 0, 2, 0, 3}), file.substr(36, 6));
 
-    ASSERT_EQ(0, open_unit(10, path, spec));
+    ASSERT_EQ(0, open_unit(10, path, keys));
     std::complex<double> back[2];
     int16_t three[3] = {};
     Items r;

@@ -16,11 +16,11 @@ using namespace test;
 constexpr uint32_t blocked_flags = FOR_SF_ERR_HANDLED | FOR_SF_COMPAT_WIDTHS;
 
 // The IOSTAT= value of READ (10) n, m (two INTEGER(4)) from a file holding `file`.
-int read_two_from(const std::string& file, const Spec& spec, uint32_t flags = FOR_SF_ERR_HANDLED) {
+int read_two_from(const std::string& file, const OpenKeys& keys, uint32_t flags = FOR_SF_ERR_HANDLED) {
     TempDir dir;
     const std::string path = dir.path("bad.dat");
     if (!write_file(path, file)) return -1000;
-    if (open_unit(10, path, spec) != 0) return -1001;
+    if (open_unit(10, path, keys) != 0) return -1001;
     int32_t n = 0, m = 0;
     Items it;
     it.i4(&n).i4(&m).end();
@@ -32,7 +32,7 @@ int read_two_from(const std::string& file, const Spec& spec, uint32_t flags = FO
 TEST(UnformattedErrors, DamagedAndShortFiles) {
     struct row {
         const char* what;
-        Spec spec;
+        OpenKeys keys;
         std::string file;
         int iostat;
     };
@@ -68,7 +68,7 @@ TEST(UnformattedErrors, DamagedAndShortFiles) {
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
-        EXPECT_EQ(r.iostat, read_two_from(r.file, r.spec));
+        EXPECT_EQ(r.iostat, read_two_from(r.file, r.keys));
     }
 }
 
@@ -177,8 +177,8 @@ TEST(UnformattedDirect, WholeRecordItems) {
 TEST(UnformattedDirect, BinaryItemsRunOn) {
     TempDir dir;
     const std::string path = dir.path("bin.dat");
-    Spec spec{{{open_key::access, "DIRECT"}, {open_key::form, "BINARY"}}, 4};
-    ASSERT_EQ(0, open_unit(10, path, spec));
+    OpenKeys keys{{{open_key::access, "DIRECT"}, {open_key::form, "BINARY"}}, 4};
+    ASSERT_EQ(0, open_unit(10, path, keys));
     const std::string text = "0123456789";
     Items w;
     w.chars(text.data(), 10).end();

@@ -19,7 +19,7 @@ constexpr uint32_t blocked_flags = FOR_SF_ERR_HANDLED | FOR_SF_COMPAT_WIDTHS;
 TEST(UnformattedLayout, RecordsOnDisk) {
     struct row {
         const char* statements;
-        Spec spec;
+        OpenKeys keys;
         std::vector<std::string> records;  // one WRITE (10) of each string's bytes
         std::string file;
     };
@@ -58,7 +58,7 @@ TEST(UnformattedLayout, RecordsOnDisk) {
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.statements);
-        const std::string file = file_after(r.spec, [&] {
+        const std::string file = file_after(r.keys, [&] {
             for (const std::string& record : r.records) {
                 Items it;
                 if (!record.empty()) it.chars(record.data(), static_cast<int32_t>(record.size()));
@@ -75,8 +75,8 @@ TEST(UnformattedLayout, RecordsOnDisk) {
 TEST(UnformattedLayout, BigEndianItemsRoundTrip) {
     TempDir dir;
     const std::string path = dir.path("be.dat");
-    Spec spec{{{open_key::convert, "BIG_ENDIAN"}}};
-    ASSERT_EQ(0, open_unit(10, path, spec));
+    OpenKeys keys{{{open_key::convert, "BIG_ENDIAN"}}};
+    ASSERT_EQ(0, open_unit(10, path, keys));
     int32_t n = 1;
     double x = 2.5;
     int16_t small[2] = {0x0102, 0x0304};
@@ -88,7 +88,7 @@ TEST(UnformattedLayout, BigEndianItemsRoundTrip) {
     const std::string two_and_half = bytes({0x40, 0x04, 0, 0, 0, 0, 0, 0});
     EXPECT_EQ(bytes({0, 0, 0, 16, 0, 0, 0, 1}) + two_and_half + bytes({1, 2, 3, 4, 0, 0, 0, 16}), file);
 
-    ASSERT_EQ(0, open_unit(10, path, spec));
+    ASSERT_EQ(0, open_unit(10, path, keys));
     int32_t n2 = 0;
     double x2 = 0;
     int16_t small2[2] = {};
@@ -107,7 +107,7 @@ TEST(UnformattedLayout, BigEndianItemsRoundTrip) {
 TEST(UnformattedLayout, EveryLayoutReadsBack) {
     struct layout {
         const char* name;
-        Spec spec;
+        OpenKeys keys;
         int end_status;  // the READ after the last record (with END=)
     };
     const std::vector<layout> layouts = {
@@ -124,7 +124,7 @@ TEST(UnformattedLayout, EveryLayoutReadsBack) {
         SCOPED_TRACE(l.name);
         TempDir dir;
         const std::string path = dir.path("r.dat");
-        ASSERT_EQ(0, open_unit(10, path, l.spec));
+        ASSERT_EQ(0, open_unit(10, path, l.keys));
         for (auto& rec : records) {
             Items it;
             if (!rec.empty()) it.array(rec.data(), rec.size());
@@ -132,7 +132,7 @@ TEST(UnformattedLayout, EveryLayoutReadsBack) {
             ASSERT_EQ(0, write_seq(10, it));
         }
         ASSERT_EQ(0, close_plain(10));
-        ASSERT_EQ(0, open_unit(10, path, l.spec));
+        ASSERT_EQ(0, open_unit(10, path, l.keys));
         for (auto& rec : records) {
             std::vector<int32_t> got(rec.size() + 1, -1);
             Items it;
@@ -157,16 +157,16 @@ TEST(UnformattedLayout, EveryLayoutReadsBack) {
 // READ (10) of fewer items than the record holds skips the rest of the record, also when
 // it continues over several segments or blocks.
 TEST(UnformattedLayout, ShortReadsSkipTheRestOfTheRecord) {
-    const std::vector<std::pair<const char*, Spec>> layouts = {
+    const std::vector<std::pair<const char*, OpenKeys>> layouts = {
         {"VARIABLE", {}},
         {"SEGMENTED, RECL=2", {{{open_key::record_type, "SEGMENTED"}}, 2}},
         {"blocked", {{}, 0, 0, blocked_flags}},
     };
-    for (const auto& [name, spec] : layouts) {
+    for (const auto& [name, keys] : layouts) {
         SCOPED_TRACE(name);
         TempDir dir;
         const std::string path = dir.path("s.dat");
-        ASSERT_EQ(0, open_unit(10, path, spec));
+        ASSERT_EQ(0, open_unit(10, path, keys));
         std::vector<int32_t> big(100);
         for (int i = 0; i < 100; ++i) big[i] = i;
         int32_t last = 4242;
@@ -176,7 +176,7 @@ TEST(UnformattedLayout, ShortReadsSkipTheRestOfTheRecord) {
         ASSERT_EQ(0, write_seq(10, w1));
         ASSERT_EQ(0, write_seq(10, w2));
         ASSERT_EQ(0, close_plain(10));
-        ASSERT_EQ(0, open_unit(10, path, spec));
+        ASSERT_EQ(0, open_unit(10, path, keys));
         int32_t first = -1, second = -1;
         Items r1, r2;
         r1.i4(&first).end();
@@ -194,8 +194,8 @@ TEST(UnformattedLayout, ShortReadsSkipTheRestOfTheRecord) {
 TEST(UnformattedLayout, BlockedRecordsAcrossBufferBoundaries) {
     TempDir dir;
     const std::string path = dir.path("b.dat");
-    const Spec spec{{}, 0, 0, blocked_flags};
-    ASSERT_EQ(0, open_unit(10, path, spec));
+    const OpenKeys keys{{}, 0, 0, blocked_flags};
+    ASSERT_EQ(0, open_unit(10, path, keys));
     const std::vector<size_t> sizes = {5000, 1023, 1024, 1025, 130, 20000};
     std::vector<std::string> written;
     for (size_t n : sizes) {
@@ -230,7 +230,7 @@ TEST(UnformattedLayout, BlockedRecordsAcrossBufferBoundaries) {
     }
     EXPECT_EQ(file.size() - 1, at);
 
-    ASSERT_EQ(0, open_unit(10, path, spec));
+    ASSERT_EQ(0, open_unit(10, path, keys));
     for (const std::string& expected : written) {
         std::string got(expected.size(), '?');
         Items it;

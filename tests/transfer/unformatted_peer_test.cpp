@@ -40,7 +40,7 @@ std::string run(const std::string& command) {
     return out;
 }
 
-Spec order_spec(const char* order) { return Spec{{{open_key::convert, order}}}; }
+OpenKeys order_spec(const char* order) { return OpenKeys{{{open_key::convert, order}}}; }
 
 TEST(UnformattedPeer, FilesOfTheOtherCompiler) {
     TempDir dir;

@@ -17,26 +17,26 @@
 namespace vornmd::test {
 
 // The specifiers of OPEN (10, FILE=path, ...): keyword words and numbers.
-struct Spec {
+struct OpenKeys {
     std::vector<std::pair<int, const char*>> words;  // e.g. {open_key::record_type, "FIXED"}
     int32_t recl = 0;
     int32_t max_record = 0;
     uint32_t flags = FOR_SF_ERR_HANDLED;
 };
 
-inline int open_unit(int32_t unit, const std::string& path, const Spec& spec) {
+inline int open_unit(int32_t unit, const std::string& path, const OpenKeys& keys) {
     Keys k;
     file_key(k, path);
     bool form_given = false;
-    for (const auto& w : spec.words) {
+    for (const auto& w : keys.words) {
         word_key(k, w.first, w.second);
         form_given |= w.first == open_key::form;
     }
     if (!form_given) word_key(k, open_key::form, "UNFORMATTED");
-    if (spec.recl != 0) k.key(open_key::recl).value_i4(spec.recl);
-    if (spec.max_record != 0) k.key(open_key::max_record).value_i4(spec.max_record);
+    if (keys.recl != 0) k.key(open_key::recl).value_i4(keys.recl);
+    if (keys.max_record != 0) k.key(open_key::max_record).value_i4(keys.max_record);
     k.end();
-    return open_stmt(unit, k, spec.flags);
+    return open_stmt(unit, k, keys.flags);
 }
 
 inline int write_seq(int32_t unit, Items& it, uint32_t flags = FOR_SF_ERR_HANDLED) {
@@ -61,10 +61,10 @@ inline std::string bytes(std::initializer_list<int> values) {
 inline std::string repeat(char c, size_t n) { return std::string(n, c); }
 
 // A file in its own directory: OPEN it as unit 10, run body, CLOSE; the file's bytes.
-inline std::string file_after(const Spec& spec, const std::function<void()>& body) {
+inline std::string file_after(const OpenKeys& keys, const std::function<void()>& body) {
     TempDir dir;
     const std::string path = dir.path("u.dat");
-    if (open_unit(10, path, spec) != 0) return "open failed";
+    if (open_unit(10, path, keys) != 0) return "open failed";
     body();
     close_plain(10);
     return read_file(path);
