@@ -81,6 +81,13 @@ bool text_is(gf_text t, const char* word);
 // Connects the exit flush of the library's units once per process.
 void ensure_exit_flush();
 
+// The conversion bits of the flags word for OPEN and unformatted statements, from the
+// program's -fconvert= choice.
+uint32_t conversion_flags();
+// True (and the statement failed) when the program chose unformatted record markers or
+// subrecord lengths the library does not write.
+bool unformatted_records_unsupported(gf_common* c);
+
 // Compiled formats cached by their text (per thread); null when the text does not compile.
 const uint8_t* cached_format(const char* text, size_t length);
 

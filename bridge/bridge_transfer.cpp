@@ -92,6 +92,8 @@ void start(void* dt, bool reading) {
         return;
     }
 
+    if (f == form::unformatted && !direct && unformatted_records_unsupported(c)) return;
+
     uint32_t flags = handler_flags(c);
     item_stream items;
     if (internal) {
@@ -161,6 +163,7 @@ void start(void* dt, bool reading) {
                                  : for_write_seq_fmt(frame, unit, flags, desc, addr, format, extra);
             break;
         default:
+            flags |= conversion_flags();
             if (direct)
                 result = reading ? for_read_dir_i8(frame, unit, flags, desc, addr, record, extra)
                                  : for_write_dir_i8(frame, unit, flags, desc, addr, record, extra);

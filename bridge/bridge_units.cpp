@@ -102,7 +102,8 @@ BRIDGE_ENTRY void _gfortran_st_open(void* block) {
         unit = next_new_unit.fetch_add(1);
     }
     for_word frame[FOR_FRAME_WORDS] = {};
-    const uint32_t flags = (handler_flags(c) & (FOR_SF_ERR_HANDLED | FOR_SF_NEWER_RULES)) | FOR_SF_EXTRA;
+    const uint32_t flags = (handler_flags(c) & (FOR_SF_ERR_HANDLED | FOR_SF_NEWER_RULES)) |
+                          conversion_flags() | FOR_SF_EXTRA;
     const int result = for_open(frame, unit, flags, items.desc, items.addr, extra_flags);
     if (result == 0 && newunit != nullptr) *newunit = unit;
     report(c, result);

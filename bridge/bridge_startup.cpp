@@ -1,0 +1,62 @@
+// Start-up settings of gfortran-compiled programs that change unformatted records.
+#include <atomic>
+#include <cstdio>
+
+#include "bridge/bridge.hpp"
+
+namespace vornmd::bridge {
+namespace {
+
+// The byte order chosen with -fconvert=, as the values gfortran passes.
+namespace gf_convert {
+inline constexpr int32_t native = 0, swap = 1, big_endian = 2, little_endian = 3;
+}
+
+// Set once by the program's main before any statement runs; read by every statement.
+std::atomic<uint32_t> conversion{0};
+std::atomic<int32_t> record_marker{4};       // bytes per length word; the library writes 4
+std::atomic<int32_t> max_subrecord_length{0};  // 0: the library's own limit
+
+}  // namespace
+
+uint32_t conversion_flags() { return conversion.load(std::memory_order_relaxed); }
+
+bool unformatted_records_unsupported(gf_common* c) {
+    char what[160];
+    if (const int32_t marker = record_marker.load(std::memory_order_relaxed); marker != 4) {
+        std::snprintf(what, sizeof what, "a record marker of %d bytes (-frecord-marker=%d)",
+                      static_cast<int>(marker), static_cast<int>(marker));
+        unsupported(c, what);
+        return true;
+    }
+    if (const int32_t length = max_subrecord_length.load(std::memory_order_relaxed); length != 0) {
+        std::snprintf(what, sizeof what,
+                      "a maximum subrecord length of %d bytes (-fmax-subrecord-length=%d)",
+                      static_cast<int>(length), static_cast<int>(length));
+        unsupported(c, what);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace vornmd::bridge
+
+using namespace vornmd::bridge;
+
+// This system's data is little-endian: swapping and big-endian both store big-endian data;
+// little-endian and native leave the bytes as they are.
+BRIDGE_ENTRY void _gfortran_set_convert(int32_t choice) {
+    const bool big = choice == gf_convert::swap || choice == gf_convert::big_endian;
+    conversion.store(big ? FOR_SF_BIG_ENDIAN : 0u, std::memory_order_relaxed);
+}
+
+// Length words of another size than the library's 4 bytes, and a subrecord limit of the
+// program's own, are refused by the first unformatted sequential statement: programs that
+// never write such a file still run.
+BRIDGE_ENTRY void _gfortran_set_record_marker(int32_t bytes) {
+    record_marker.store(bytes, std::memory_order_relaxed);
+}
+
+BRIDGE_ENTRY void _gfortran_set_max_subrecord_length(int32_t length) {
+    max_subrecord_length.store(length, std::memory_order_relaxed);
+}
