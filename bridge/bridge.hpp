@@ -88,7 +88,12 @@ uint32_t conversion_flags();
 // subrecord lengths the library does not write.
 bool unformatted_records_unsupported(gf_common* c);
 
-// Compiled formats cached by their text (per thread); null when the text does not compile.
+// Compiled formats cached by their text (per thread); null when the text has no
+// compiled format yet.
 const uint8_t* cached_format(const char* text, size_t length);
+// Compiles a format text into the cache once a statement has compiled it without error:
+// a text that does not compile is left to the statements, so that each reports its
+// syntax error once.
+void remember_format(const char* text, size_t length);
 
 }  // namespace vornmd::bridge

@@ -112,37 +112,50 @@ struct format_entry {
 };
 constexpr size_t format_slots = 64;
 thread_local format_entry format_cache[format_slots];
-}  // namespace
 
-const uint8_t* cached_format(const char* text, size_t length) {
+// The slot of a text: its own (`hit`), else a free one or one whose format variable now
+// holds another text; null when both slots are taken by other texts.
+format_entry* slot_of(const char* text, size_t length, bool* hit) {
     // Two slots per text. A compiled format stays until its own text changes, never
     // pushed out by another one: a statement nested in an item's function may be using
     // it. Formats that find both slots taken are compiled by the statement itself.
     const size_t first = ((reinterpret_cast<uintptr_t>(text) >> 3) ^ length) % format_slots;
     format_entry* slot = nullptr;
+    *hit = false;
     for (size_t k = 0; k < 2; ++k) {
         format_entry& e = format_cache[first ^ k];
         if (e.code != nullptr && e.source == text && e.length == length) {
-            if (std::memcmp(e.text, text, length) == 0) return e.code;
-            slot = &e;  // a format variable that now holds another text
-            break;
+            *hit = std::memcmp(e.text, text, length) == 0;
+            return &e;
         }
         if (e.code == nullptr && slot == nullptr) slot = &e;
     }
-    if (slot == nullptr) return nullptr;
+    return slot;
+}
+}  // namespace
+
+const uint8_t* cached_format(const char* text, size_t length) {
+    bool hit = false;
+    format_entry* slot = slot_of(text, length, &hit);
+    return hit ? slot->code : nullptr;
+}
+
+void remember_format(const char* text, size_t length) {
+    bool hit = false;
+    format_entry* slot = slot_of(text, length, &hit);
+    if (slot == nullptr || hit) return;
     for_text_descriptor d{static_cast<for_word>(length), text};
     uint8_t* code = nullptr;
-    if (for_fmt_compile(&d, &code) != 0 || code == nullptr) return nullptr;
+    if (for_fmt_compile(&d, &code) != 0 || code == nullptr) return;
     char* copy = static_cast<char*>(std::malloc(length == 0 ? 1 : length));
     if (copy == nullptr) {
         std::free(code);
-        return nullptr;
+        return;
     }
     std::memcpy(copy, text, length);
     std::free(slot->text);
     std::free(slot->code);
     *slot = {text, length, copy, code};
-    return code;
 }
 
 }  // namespace vornmd::bridge

@@ -121,11 +121,12 @@ void start(void* dt, bool reading) {
 
     const void* format = nullptr;
     for_text_descriptor format_text{};
+    gf_text t{};
     if (f == form::formatted) {
-        gf_text t = text_field(dt, gf_dt::format_pointer_at, gf_dt::format_length_at);
+        t = text_field(dt, gf_dt::format_pointer_at, gf_dt::format_length_at);
         format = cached_format(t.text, t.length);
         if (format == nullptr) {
-            // The library compiles it again and reports the syntax error itself.
+            // The statement compiles the text itself and reports a syntax error.
             format_text = {static_cast<for_word>(t.length), t.text};
             format = &format_text;
             flags |= FOR_SF_FORMAT_TEXT;
@@ -177,6 +178,7 @@ void start(void* dt, bool reading) {
         report(c, result);
         return;  // the library has ended the statement
     }
+    if (format == &format_text) remember_format(t.text, t.length);
     s->xmit = xmit_of(reading, internal, direct, f);
 }
 

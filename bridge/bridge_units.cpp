@@ -180,15 +180,14 @@ BRIDGE_ENTRY void _gfortran_stop_numeric(int32_t code, bool quiet) {
 BRIDGE_ENTRY void _gfortran_error_stop_string(const char* text, size_t length, bool quiet) {
     if (text != nullptr && length > 0 && !quiet) {
         static constexpr char format[] = "(A)";
-        const uint8_t* code = cached_format(format, sizeof format - 1);
-        if (code != nullptr) {
-            item_stream items;
-            items.chars(text, length);
-            items.end();
-            for_word frame[FOR_FRAME_WORDS] = {};
-            for_write_seq_fmt(frame, FOR_UNIT_ERROR, FOR_SF_ERR_HANDLED | FOR_SF_EXTRA, items.desc,
-                              items.addr, code, extra_flags);
-        }
+        const for_text_descriptor format_text{sizeof format - 1, format};
+        item_stream items;
+        items.chars(text, length);
+        items.end();
+        for_word frame[FOR_FRAME_WORDS] = {};
+        for_write_seq_fmt(frame, FOR_UNIT_ERROR,
+                          FOR_SF_ERR_HANDLED | FOR_SF_FORMAT_TEXT | FOR_SF_EXTRA, items.desc,
+                          items.addr, &format_text, extra_flags);
     }
     exit_with(1);
 }
