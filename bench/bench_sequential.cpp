@@ -3,6 +3,7 @@
 // The values are the ones bench/fortran_peer/seq_rw.f90 makes, so that
 // bench/compare_gfortran.sh can set the two side by side. With VORNMD_SEQ_DIR set the files
 // are kept there (es.txt, list.txt); otherwise they go to TMPDIR and are removed.
+// VORNMD_SEQ_COUNT sets another number of statements (for counting instructions).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -18,7 +19,12 @@
 
 namespace {
 
-constexpr int value_count = 1000000;
+int statement_count() {
+    const char* text = std::getenv("VORNMD_SEQ_COUNT");
+    const long n = text != nullptr ? std::strtol(text, nullptr, 10) : 0;
+    return n > 0 && n <= 100000000 ? static_cast<int>(n) : 1000000;
+}
+const int value_count = statement_count();
 constexpr int32_t bench_unit = 10;
 constexpr int8_t key_file = 13, key_form = 15, key_status = 26, key_buffered = 71;
 
