@@ -38,15 +38,26 @@ inline void copy_bit(uint32_t& word, uint32_t bit, bool on) {
     word = on ? (word | bit) : (word & ~bit);
 }
 
-// Bits of the flags word that hold for this statement only.
+// `to` when `flags` has `from`, else nothing.
+constexpr uint32_t bit_if(uint32_t flags, uint32_t from, uint32_t to) { return (flags & from) ? to : 0u; }
+
+constexpr uint32_t statement_open_bits = open_flag::err_handled | open_flag::has_end;
+constexpr uint32_t statement_option_bits = option_flag::has_eor | option_flag::fmt_option_14 |
+                                           option_flag::fmt_option_15 |
+                                           option_flag::fmt_reinterpret |
+                                           option_flag::quiet_conversion;
+
+// Bits of the flags word that hold for this statement only, each word written once.
 void copy_statement_flags(lub* unit, uint32_t flags) {
-    copy_bit(unit->open_flags, open_flag::err_handled, flags & FOR_SF_ERR_HANDLED);
-    copy_bit(unit->open_flags, open_flag::has_end, flags & FOR_SF_END);
-    copy_bit(unit->option_flags, option_flag::has_eor, flags & FOR_SF_EOR);
-    copy_bit(unit->option_flags, option_flag::fmt_option_14, flags & FOR_SF_FMT_INPUT_22);
-    copy_bit(unit->option_flags, option_flag::fmt_option_15, flags & FOR_SF_FMT_INPUT_23);
-    copy_bit(unit->option_flags, option_flag::fmt_reinterpret, flags & FOR_SF_REINTERPRET);
-    copy_bit(unit->option_flags, option_flag::quiet_conversion, flags & FOR_SF_QUIET_CONVERSION);
+    const uint32_t open = bit_if(flags, FOR_SF_ERR_HANDLED, open_flag::err_handled) |
+                          bit_if(flags, FOR_SF_END, open_flag::has_end);
+    const uint32_t option = bit_if(flags, FOR_SF_EOR, option_flag::has_eor) |
+                            bit_if(flags, FOR_SF_FMT_INPUT_22, option_flag::fmt_option_14) |
+                            bit_if(flags, FOR_SF_FMT_INPUT_23, option_flag::fmt_option_15) |
+                            bit_if(flags, FOR_SF_REINTERPRET, option_flag::fmt_reinterpret) |
+                            bit_if(flags, FOR_SF_QUIET_CONVERSION, option_flag::quiet_conversion);
+    unit->open_flags = (unit->open_flags & ~statement_open_bits) | open;
+    unit->option_flags = (unit->option_flags & ~statement_option_bits) | option;
     unit->statement_counter[0] = 0;
     unit->statement_counter[1] = 0;
 }
@@ -193,10 +204,8 @@ void clear_statement_bits(lub* unit, family fam) {
         return;
     }
     // The other families clear what their start copied.
-    unit->open_flags &= ~(open_flag::err_handled | open_flag::has_end);
-    unit->option_flags &= ~(option_flag::has_eor | option_flag::fmt_option_14 |
-                            option_flag::fmt_option_15 | option_flag::fmt_reinterpret |
-                            option_flag::quiet_conversion);
+    unit->open_flags &= ~statement_open_bits;
+    unit->option_flags &= ~statement_option_bits;
 }
 
 }  // namespace

@@ -28,8 +28,11 @@ for_status take_entry_lock(plat::handle* mutex, volatile int32_t* lock_word, int
         if (plat::atomic_exchange(lock_word, 1) != 0) return cond::contention;
         return 0;
     }
-    if (for_status made = ensure_entry_mutex(mutex, lock_word); made != 0) return made;
     plat::handle held = __atomic_load_n(mutex, __ATOMIC_ACQUIRE);
+    if (held == plat::no_handle) {
+        if (for_status made = ensure_entry_mutex(mutex, lock_word); made != 0) return made;
+        held = __atomic_load_n(mutex, __ATOMIC_ACQUIRE);
+    }
     if (!plat::mutex_wait(held)) return cond::contention;
     if (global_lock_acquire(lock_word) != 0) {
         plat::mutex_release(held);
