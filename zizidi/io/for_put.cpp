@@ -42,14 +42,9 @@ bool recl_counts_words(const lub* unit) {
            (unit->option_flags & option_flag::binary) == 0;
 }
 
-// Fills [from, to) with `value`, four bytes per store.
+// Fills [from, to) with `value`.
 void pad_bytes(uint8_t* from, uint8_t* to, uint8_t value) {
-    const uint32_t word = value * 0x01010101u;
-    while (to - from >= 4) {
-        std::memcpy(from, &word, 4);
-        from += 4;
-    }
-    while (from < to) *from++ = value;
+    if (to > from) std::memset(from, value, static_cast<size_t>(to - from));
 }
 
 void store_length_word(uint8_t* at, uint32_t value, bool big_endian) {
