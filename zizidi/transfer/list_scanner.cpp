@@ -58,6 +58,7 @@ for_status scan_numeric(list_input_state* st, numeric_scan* out) {
     for (; p < end; ++p) {
         const uint8_t c = *p;
         if (is_digit(c)) {
+            while (p + 1 < end && is_digit(p[1])) ++p;  // the rest of the run changes nothing
             digit_seen = digit_after_sign = true;
             previous_sign = false;
         } else if (c == '+' || c == '-') {
