@@ -91,21 +91,20 @@ bool is_data_descriptor(uint8_t op) {
 for_status read_element(const format_state& f, const uint8_t* at, element* el) {
     const int64_t offset = at - f.origin;
     if (offset < 0 || offset + 4 > FOR_FMT_MAX_BYTES) return syntax_error;
-    *el = element{};
     const uint8_t code = at[0];
     if (code <= FOR_FMT_LAST_LONG && code != FOR_FMT_STRING) {
+        // The long form sets every field: the common case is not cleared first.
         if (offset + FOR_FMT_LONG_BYTES > FOR_FMT_MAX_BYTES) return syntax_error;
         for_fmt_long l;
         std::memcpy(&l, at, sizeof l);
-        el->op = l.opcode;
-        el->vfe_flags = l.vfe_flags & FOR_FMT_VFE_ALL;
-        el->r = l.r;
-        el->w = l.w;
-        el->d = l.d;
-        el->e = l.e;
-        el->size = el->vfe_flags != 0 ? FOR_FMT_LONG_VFE_BYTES : FOR_FMT_LONG_BYTES;
-        el->refs = at + FOR_FMT_LONG_BYTES;
-    } else if (code == FOR_FMT_STRING) {
+        const uint8_t vfe_flags = l.vfe_flags & FOR_FMT_VFE_ALL;
+        *el = element{l.opcode, vfe_flags, l.r, l.w, l.d, l.e, at + FOR_FMT_LONG_BYTES, nullptr,
+                      vfe_flags != 0 ? FOR_FMT_LONG_VFE_BYTES : FOR_FMT_LONG_BYTES};
+        if (offset + el->size > FOR_FMT_MAX_BYTES) return syntax_error;
+        return 0;
+    }
+    *el = element{};
+    if (code == FOR_FMT_STRING) {
         for_fmt_string_head head;
         std::memcpy(&head, at, sizeof head);
         el->op = fmt_op::string;
