@@ -130,14 +130,39 @@ constexpr access_check k_sequential{mismatch::sequential, cond::mixed_access, co
 constexpr access_check k_compat_direct{mismatch::compat_not_direct, cond::direct_not_consistent,
                                        cond::direct_not_consistent};
 
+// The bit of the open flags without which `test` cannot fail; 0 when none suffices.
+constexpr uint32_t needed_open_bit(mismatch test) {
+    switch (test) {
+    case mismatch::read_only: return open_flag::read_only;
+    case mismatch::keyed: return open_flag::keyed;
+    case mismatch::direct: case mismatch::direct_unless_compat: return open_flag::direct;
+    case mismatch::formatted: return open_flag::formatted;
+    case mismatch::unformatted: return open_flag::unformatted;
+    case mismatch::sequential: return open_flag::sequential;
+    case mismatch::compat_not_direct: return 0;
+    }
+    return 0;
+}
+
+// A family's checks, with the open flags of which at least one must be set for any of
+// them to fail (`always` when some check depends on other flags), so that a sound
+// connection passes them with one test.
 struct check_list {
     const access_check* checks;
     int count;
+    uint32_t open_mask;
+    bool always;
 };
 
 template <int N>
 constexpr check_list list(const access_check (&checks)[N]) {
-    return {checks, N};
+    check_list l{checks, N, 0, false};
+    for (int i = 0; i < N; ++i) {
+        const uint32_t bit = needed_open_bit(checks[i].test);
+        l.open_mask |= bit;
+        if (bit == 0) l.always = true;
+    }
+    return l;
 }
 
 constexpr access_check write_seq_unformatted_checks[] = {k_read_only, k_direct_seq, k_formatted};
@@ -174,7 +199,7 @@ check_list checks_of(family fam) {
     case family::rewrite_formatted: return list(rewrite_formatted_checks);
     case family::write_internal: case family::read_internal: break;
     }
-    return {nullptr, 0};
+    return {nullptr, 0, 0, false};
 }
 
 bool fails(mismatch test, const lub* unit) {
@@ -261,6 +286,7 @@ start_result start_statement(for_word* frame, int32_t unit_number, uint32_t flag
     }
 
     const check_list checks = checks_of(fam);
+    if (!checks.always && (unit->open_flags & checks.open_mask) == 0) return {unit, 0};
     for (int i = 0; i < checks.count; ++i) {
         const access_check& c = checks.checks[i];
         if (fails(c.test, unit))
