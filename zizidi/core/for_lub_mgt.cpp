@@ -283,6 +283,11 @@ for_status finish_acquire(int32_t unit, lub* block, bool existed, for_word* fram
         block->device_flags &= ~device_flag::last_was_rewind;
     block->statement_kind = kind;
     if (!existed) return 0;
+    // The hook acts only on a pending record or the console device.
+    const file_node* node = block->node;
+    if (!(node != nullptr && node->record_pending) &&
+        !(block->device_flags & device_flag::console_con))
+        return 0;
     for_status status = statement_start_hook(block, kind);
     if (status != 0) release_unit(unit, false);
     return status;
@@ -396,7 +401,11 @@ bool next_bucketed_unit(int from, bool have_after, int32_t after, int32_t* unit)
 
 }  // namespace
 
-void ensure_unit_tables() { run_once(&tables_once, init_tables); }
+void ensure_unit_tables() {
+    // After the first statement the tables are ready: one load, no call.
+    if (__atomic_load_n(&tables_once.done, __ATOMIC_ACQUIRE) != 0) return;
+    run_once(&tables_once, init_tables);
+}
 
 for_status acquire_unit(int32_t unit, lub** out, for_word* frame, uint8_t kind) {
     return acquire(unit, out, frame, kind, true);
