@@ -418,6 +418,10 @@ TEST(ListRead, NumericSyntax) {
         {"--1", false}, {"1..2", false}, {"E5", false}, {"+", false}, {"12a", false},
         {"1+-2", false}, {"1EE2", false}, {"1E+", false}, {".", false}, {"+E1", false},
         {"*5", false}, {"1;", false},
+        // Runs of digits long and short, ended by the characters beside the digits.
+        {"1234567/", true}, {"12345678/", true}, {"1234567890123456789", true},
+        {"123456789:", false}, {"1234:67890", false}, {"12;45678901", false},
+        {"1234567890123456a", false}, {"12345678901234567/", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -22,6 +22,21 @@ inline bool is_digit(uint8_t c) { return c >= '0' && c <= '9'; }
 inline bool is_exponent_letter(uint8_t c) {
     return c == 'D' || c == 'E' || c == 'Q' || c == 'd' || c == 'e' || c == 'q';
 }
+// The end of the run of digits that starts at `p`: eight bytes at a time while all eight
+// are digits (each byte tested on its own, so the byte order does not matter), then one
+// at a time.
+uint8_t* end_of_digits(uint8_t* p, const uint8_t* end) {
+    constexpr uint64_t high = 0xF0F0F0F0F0F0F0F0ull, threes = 0x3030303030303030ull;
+    constexpr uint64_t sixes = 0x0606060606060606ull;
+    while (end - p >= 8) {
+        uint64_t v;
+        std::memcpy(&v, p, sizeof v);
+        if ((v & high) != threes || ((v + sixes) & high) != threes) break;
+        p += 8;
+    }
+    while (p < end && is_digit(*p)) ++p;
+    return p;
+}
 inline bool is_logical_letter(uint8_t c) { return c == 'T' || c == 't' || c == 'F' || c == 'f'; }
 inline bool is_quote(uint8_t c) { return c == '\'' || c == '"'; }
 
@@ -58,7 +73,7 @@ for_status scan_numeric(list_input_state* st, numeric_scan* out) {
     for (; p < end; ++p) {
         const uint8_t c = *p;
         if (is_digit(c)) {
-            while (p + 1 < end && is_digit(p[1])) ++p;  // the rest of the run changes nothing
+            p = end_of_digits(p + 1, end) - 1;  // the rest of the run changes nothing
             digit_seen = digit_after_sign = true;
             previous_sign = false;
         } else if (c == '+' || c == '-') {
