@@ -279,7 +279,7 @@ for_status resolve_file_name(lub* unit, const open_request& request, resolved_na
         }
     }
 
-    // The default file specification: a directory or a name prefix.
+    // The DEFAULTFILE= text: a directory or a name prefix put before the name.
     char prefix[max_file_name + 2];
     int32_t prefix_length = -1;
     if (request.default_file_spec != nullptr) {
