@@ -132,32 +132,26 @@ conversion_kind conversion_of(const lub* unit, int32_t type) {
     return code == 0 && reverse ? conversion_kind::reverse : conversion_kind::copy;
 }
 
+inline uint64_t byte_swap(uint64_t v) { return __builtin_bswap64(v); }
+inline uint32_t byte_swap(uint32_t v) { return __builtin_bswap32(v); }
+inline uint16_t byte_swap(uint16_t v) { return __builtin_bswap16(v); }
+
+// Reverses the bytes of every T-sized value; `to` may be `from`.
+template <class T>
+void reverse_each(uint8_t* to, const uint8_t* from, uint64_t bytes) {
+    for (uint64_t i = 0; i + sizeof(T) <= bytes; i += sizeof(T)) {
+        T v;
+        std::memcpy(&v, from + i, sizeof v);
+        v = byte_swap(v);
+        std::memcpy(to + i, &v, sizeof v);
+    }
+}
+
 void reverse_values(uint8_t* to, const uint8_t* from, uint64_t bytes, int32_t size) {
     switch (size) {
-    case 8:
-        for (uint64_t i = 0; i + 8 <= bytes; i += 8) {
-            uint64_t v;
-            std::memcpy(&v, from + i, 8);
-            v = __builtin_bswap64(v);
-            std::memcpy(to + i, &v, 8);
-        }
-        return;
-    case 4:
-        for (uint64_t i = 0; i + 4 <= bytes; i += 4) {
-            uint32_t v;
-            std::memcpy(&v, from + i, 4);
-            v = __builtin_bswap32(v);
-            std::memcpy(to + i, &v, 4);
-        }
-        return;
-    case 2:
-        for (uint64_t i = 0; i + 2 <= bytes; i += 2) {
-            uint16_t v;
-            std::memcpy(&v, from + i, 2);
-            v = __builtin_bswap16(v);
-            std::memcpy(to + i, &v, 2);
-        }
-        return;
+    case 8: return reverse_each<uint64_t>(to, from, bytes);
+    case 4: return reverse_each<uint32_t>(to, from, bytes);
+    case 2: return reverse_each<uint16_t>(to, from, bytes);
     default:
         if (to != from) std::memcpy(to, from, static_cast<size_t>(bytes));
         if (size <= 1) return;
