@@ -105,7 +105,9 @@ TEST(ConnectSharing, SecondProcessCannotWriteAFileHeldDenyWrite) {
             EXPECT_EQ(sc.expected, test::open_stmt(61, k));
             int32_t number = 0, system = 0, r1 = 0, unit = 0, r2 = 0;
             for_errsns(&number, &system, &r1, &unit, &r2);
-            if (sc.expected == 30) EXPECT_EQ(32, system);
+            if (sc.expected == 30) {
+                EXPECT_EQ(32, system);
+            }
         }, opts);
         EXPECT_EQ(0, r.exit_code) << sc.what << "\n" << r.out << r.err;
     }

@@ -110,7 +110,9 @@ TEST(OpenStatement, KeywordWordsAndCodes) {
             test::file_key(k, "w.dat");
             test::word_key(k, c.code, c.word).end();
             EXPECT_EQ(c.expected, test::open_stmt(21, k)) << c.code << " " << c.word;
-            if (c.expected == 0) EXPECT_EQ(0, test::close_plain(21));
+            if (c.expected == 0) {
+                EXPECT_EQ(0, test::close_plain(21));
+            }
         }
         struct code_case {
             int code;
@@ -129,7 +131,9 @@ TEST(OpenStatement, KeywordWordsAndCodes) {
             test::file_key(k, "w.dat");
             k.key(static_cast<int8_t>(c.code)).i4(&value).end();
             EXPECT_EQ(c.expected, test::open_stmt(22, k)) << c.code << " = " << c.value;
-            if (c.expected == 0) EXPECT_EQ(0, test::close_plain(22));
+            if (c.expected == 0) {
+                EXPECT_EQ(0, test::close_plain(22));
+            }
         }
     }, clean_child(dir.path()));
     EXPECT_EQ(0, r.exit_code) << r.out << r.err;
@@ -363,7 +367,9 @@ TEST(OpenStatement, ConversionFromSpecifierAndEnvironment) {
             lub* u = test::block_of(c.unit);
             EXPECT_EQ(c.active, (u->option_flags & option_flag::conversion_active) != 0);
             EXPECT_EQ(c.big, (u->option_flags & option_flag::big_endian) != 0);
-            if (c.active) EXPECT_EQ(c.code, u->convert_code);
+            if (c.active) {
+                EXPECT_EQ(c.code, u->convert_code);
+            }
             EXPECT_EQ(0, test::close_plain(c.unit));
         }, opts);
         EXPECT_EQ(0, r.exit_code) << c.what << "\n" << r.out << r.err;

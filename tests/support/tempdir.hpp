@@ -29,5 +29,7 @@ std::string read_file(const std::string& path);
 // Creates or replaces a file with exactly these bytes; false on failure.
 bool write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);
+// Bytes the file system holding this directory can still give to the test; 0 when unknown.
+unsigned long long free_bytes_at(const std::string& dir);
 
 }  // namespace vornmd::test

@@ -32,6 +32,12 @@ TEST(UnformattedSubrecords, Slow_RecordBeyondTwoGigabytes) {
     constexpr int64_t total = int64_t{chunk} * chunks;
     constexpr int64_t first = 2147483647;
     constexpr int64_t second = total - first;
+    // The file is written for real; on a nearly full disk the test cannot run, and filling
+    // the disk would fail the tests that run beside it. A gigabyte is left to them.
+    const unsigned long long needed = total + 64 + (1ull << 30);
+    const unsigned long long available = free_bytes_at(dir.path());
+    if (available < needed)
+        GTEST_SKIP() << "needs " << needed << " free bytes in " << dir.path() << ", has " << available;
     std::vector<uint32_t> data(chunk / 4);
     for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint32_t>(i * 2654435761u);
 
