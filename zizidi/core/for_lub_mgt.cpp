@@ -53,6 +53,14 @@ void init_tables() {
     init_file_table();
 }
 
+// An external unit of a direct slot (-4..99), tested with one unsigned comparison.
+constexpr bool is_direct_unit(int32_t unit) {
+    return static_cast<uint32_t>(unit) - static_cast<uint32_t>(internal_unit + 1) <
+           static_cast<uint32_t>(first_bucket_unit - (internal_unit + 1));
+}
+static_assert(is_direct_unit(-4) && is_direct_unit(99) && !is_direct_unit(-5) &&
+              !is_direct_unit(100) && !is_direct_unit(INT32_MAX) && !is_direct_unit(INT32_MIN));
+
 int bucket_of(int32_t unit) {
     return unit_direct_slots + static_cast<int>((static_cast<int64_t>(unit) + 5) % unit_buckets);
 }
@@ -143,7 +151,7 @@ void keep_spare(T** spare, T* block) {
     else std::free(block);
 }
 
-for_status acquire_internal(lub** out, for_word* frame, uint8_t kind) {
+[[gnu::noinline]] for_status acquire_internal(lub** out, for_word* frame, uint8_t kind) {
     const int32_t mode = reentrancy_mode();
     thread_state* state = nullptr;
     if (for_status status = get_thread_state(&state); status != 0) return status;
@@ -180,36 +188,39 @@ for_status acquire_internal(lub** out, for_word* frame, uint8_t kind) {
     return 0;
 }
 
-// Locks a direct slot for the caller; finds or (when allowed) creates its block.
-for_status acquire_direct(int32_t unit, bool create, lub** block, bool* existed) {
+// A direct slot that is locked but has no block: makes one, or lets the slot go.
+[[gnu::noinline]] for_status fill_empty_slot(int32_t unit, bool create, int32_t mode, lub** block) {
     unit_slot* slot = &lub_table[unit + 5];
-    uint32_t me = plat::current_thread_id();
+    lub* made = create ? new_block(unit) : nullptr;
+    if (made == nullptr) {
+        mark_free(&slot->busy);
+        drop_entry_lock(&slot->slot_mutex, &slot->slot_lock, mode);
+        *block = nullptr;
+        return create ? cond::no_memory : 0;
+    }
+    set_slot_block(unit + 5, made);
+    *block = made;
+    return 0;
+}
+
+// Locks a direct slot for the caller; finds or (when allowed) creates its block.
+inline for_status acquire_direct(int32_t unit, bool create, lub** block, bool* existed) {
+    unit_slot* slot = &lub_table[unit + 5];
+    const uint32_t me = plat::current_thread_id();
     if (held_by_caller(&slot->owner_thread, &slot->busy, me)) return cond::recursive_io;
-    int32_t mode = reentrancy_mode();
+    const int32_t mode = reentrancy_mode();
     if (for_status status = take_entry_lock(&slot->slot_mutex, &slot->slot_lock, mode); status != 0)
         return status;
     mark_held(&slot->owner_thread, &slot->busy, me);
     lub* found = slot_block(unit + 5);
     *existed = found != nullptr;
-    if (found == nullptr && create) {
-        found = new_block(unit);
-        if (found == nullptr) {
-            mark_free(&slot->busy);
-            drop_entry_lock(&slot->slot_mutex, &slot->slot_lock, mode);
-            return cond::no_memory;
-        }
-        set_slot_block(unit + 5, found);
-    }
-    if (found == nullptr) {
-        mark_free(&slot->busy);
-        drop_entry_lock(&slot->slot_mutex, &slot->slot_lock, mode);
-    }
+    if (found == nullptr) return fill_empty_slot(unit, create, mode, block);
     *block = found;
     return 0;
 }
 
 // Finds or (when allowed) creates a bucket unit's block and locks it for the caller.
-for_status acquire_bucketed(int32_t unit, bool create, lub** out, bool* existed) {
+[[gnu::noinline]] for_status acquire_bucketed(int32_t unit, bool create, lub** out, bool* existed) {
     unit_slot* bucket = &lub_table[bucket_of(unit)];
     uint32_t me = plat::current_thread_id();
     for (;;) {
@@ -274,8 +285,15 @@ for_status acquire_bucketed(int32_t unit, bool create, lub** out, bool* existed)
     }
 }
 
+// Runs the statement-start hook for a block just acquired; on failure lets the unit go.
+[[gnu::noinline]] for_status run_start_hook(int32_t unit, lub* block, uint8_t kind) {
+    for_status status = statement_start_hook(block, kind);
+    if (status != 0) release_unit(unit, false);
+    return status;
+}
+
 // Steps 6 to 8 of acquiring a unit that the caller now holds.
-for_status finish_acquire(int32_t unit, lub* block, bool existed, for_word* frame, uint8_t kind) {
+inline for_status finish_acquire(int32_t unit, lub* block, bool existed, for_word* frame, uint8_t kind) {
     link_frame(block, frame);
     if (kind == statement_kind::rewind)
         block->device_flags |= device_flag::last_was_rewind;
@@ -288,27 +306,36 @@ for_status finish_acquire(int32_t unit, lub* block, bool existed, for_word* fram
     if (!(node != nullptr && node->record_pending) &&
         !(block->device_flags & device_flag::console_con))
         return 0;
-    for_status status = statement_start_hook(block, kind);
-    if (status != 0) release_unit(unit, false);
-    return status;
+    return run_start_hook(unit, block, kind);
 }
 
-for_status acquire(int32_t unit, lub** out, for_word* frame, uint8_t kind, bool create) {
-    *out = nullptr;
-    ensure_unit_tables();
-    if (unit < lowest_unit) return cond::invalid_unit;
-    if (unit == internal_unit) return acquire_internal(out, frame, kind);
+// A unit of a direct slot (-4..99), the tables being ready.
+inline for_status acquire_in_slot(int32_t unit, lub** out, for_word* frame, uint8_t kind, bool create) {
     lub* block = nullptr;
     bool existed = false;
-    for_status status = unit < first_bucket_unit ? acquire_direct(unit, create, &block, &existed)
-                                                 : acquire_bucketed(unit, create, &block, &existed);
+    for_status status = acquire_direct(unit, create, &block, &existed);
     if (status != 0 || block == nullptr) return status;
     status = finish_acquire(unit, block, existed, frame, kind);
     if (status == 0) *out = block;
     return status;
 }
 
-for_status release_internal() {
+[[gnu::noinline]] for_status acquire(int32_t unit, lub** out, for_word* frame, uint8_t kind, bool create) {
+    *out = nullptr;
+    ensure_unit_tables();
+    if (unit < lowest_unit) return cond::invalid_unit;
+    if (unit == internal_unit) return acquire_internal(out, frame, kind);
+    if (unit < first_bucket_unit) return acquire_in_slot(unit, out, frame, kind, create);
+    lub* block = nullptr;
+    bool existed = false;
+    for_status status = acquire_bucketed(unit, create, &block, &existed);
+    if (status != 0 || block == nullptr) return status;
+    status = finish_acquire(unit, block, existed, frame, kind);
+    if (status == 0) *out = block;
+    return status;
+}
+
+[[gnu::noinline]] for_status release_internal() {
     const int32_t mode = reentrancy_mode();
     thread_state* state = nullptr;
     if (for_status status = get_thread_state(&state); status != 0) return status;
@@ -337,7 +364,7 @@ for_status release_internal() {
     return 0;
 }
 
-for_status release_bucketed(int32_t unit, bool dispose) {
+[[gnu::noinline]] for_status release_bucketed(int32_t unit, bool dispose) {
     unit_slot* bucket = &lub_table[bucket_of(unit)];
     uint32_t me = plat::current_thread_id();
     bucket_hold hold;
@@ -366,7 +393,7 @@ for_status release_bucketed(int32_t unit, bool dispose) {
     return 0;
 }
 
-for_status release_direct(int32_t unit, bool dispose) {
+inline for_status release_direct(int32_t unit, bool dispose) {
     int s = unit + 5;
     unit_slot* slot = &lub_table[s];
     lub* block = slot_block(s);
@@ -408,16 +435,32 @@ void ensure_unit_tables() {
 }
 
 for_status acquire_unit(int32_t unit, lub** out, for_word* frame, uint8_t kind) {
+    // The common case, an external unit of a direct slot once the tables are ready, goes
+    // straight to its slot; the unsigned test also sends the internal unit the long way.
+    if (is_direct_unit(unit) && __atomic_load_n(&tables_once.done, __ATOMIC_ACQUIRE) != 0) {
+        *out = nullptr;
+        return acquire_in_slot(unit, out, frame, kind, true);
+    }
     return acquire(unit, out, frame, kind, true);
 }
 
-for_status release_unit(int32_t unit, bool dispose) {
+namespace {
+
+[[gnu::noinline]] for_status release_any(int32_t unit, bool dispose) {
     if (unit < lowest_unit) {
         for__internal_error("for_lub_mgt", __LINE__);
         return cond::internal_error;
     }
     if (unit == internal_unit) return release_internal();
     return unit < first_bucket_unit ? release_direct(unit, dispose) : release_bucketed(unit, dispose);
+}
+
+}  // namespace
+
+for_status release_unit(int32_t unit, bool dispose) {
+    // The end of a statement on a unit of a direct slot takes the short way.
+    if (!dispose && is_direct_unit(unit)) return release_direct(unit, false);
+    return release_any(unit, dispose);
 }
 
 for_status remove_unit(int32_t unit) {

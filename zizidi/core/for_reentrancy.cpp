@@ -12,9 +12,9 @@
 
 namespace vornmd {
 
-namespace {
+std::atomic<int32_t> detail::current_reentrancy_mode{reentrancy::threaded};
 
-std::atomic<int32_t> current_mode{reentrancy::threaded};
+namespace {
 
 // The process block: used directly in modes 0 and 1, the template of every thread's copy
 // in mode 2.
@@ -40,8 +40,7 @@ exception_context* context_record = nullptr;
 
 }  // namespace
 
-int32_t reentrancy_mode() { return current_mode.load(std::memory_order_relaxed); }
-int32_t set_reentrancy_mode(int32_t mode) { return current_mode.exchange(mode); }
+int32_t set_reentrancy_mode(int32_t mode) { return detail::current_reentrancy_mode.exchange(mode); }
 
 thread_state* process_thread_state() { return &process_block; }
 
@@ -94,17 +93,16 @@ void free_calling_thread_state() {
 void block_signals(plat::signal_save* save) { plat::ignore_interrupt_signals(save); }
 void restore_signals(const plat::signal_save* save) { plat::restore_interrupt_signals(save); }
 
-for_status global_lock_acquire(volatile int32_t* lock_word) {
-    // Up to 1,439,999 attempts; after every hundredth a yield, and from the 720,000th on a
-    // quarter-second sleep, so a waiter gives up after about half an hour.
-    for (int32_t attempt = 1; attempt <= 1439999; ++attempt) {
+for_status global_lock_acquire_after_miss(volatile int32_t* lock_word) {
+    // Up to 1,439,999 attempts in all (the first was made inline); after every hundredth a
+    // yield, and from the 720,000th on a quarter-second sleep, so a waiter gives up after
+    // about half an hour.
+    for (int32_t attempt = 2; attempt <= 1439999; ++attempt) {
         if (plat::atomic_exchange(lock_word, 1) == 0) return 0;
         if (attempt % 100 == 0) plat::sleep_ms(attempt < 720000 ? 0 : 250);
     }
     return cond::contention;
 }
-
-void global_lock_release(volatile int32_t* lock_word) { plat::atomic_exchange(lock_word, 0); }
 
 void run_once(once_control* control, void (*initializer)()) {
     if (__atomic_load_n(&control->done, __ATOMIC_ACQUIRE) != 0) return;

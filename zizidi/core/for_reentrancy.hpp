@@ -2,6 +2,7 @@
 // global-resource lock discipline shared by every lock word of the library.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "vornmd/abi.h"
@@ -37,7 +38,12 @@ struct thread_state {
 namespace reentrancy {
 inline constexpr int32_t none = 0, asynchronous = 1, threaded = 2, inquire = 3;
 }
-int32_t reentrancy_mode();
+namespace detail {
+extern std::atomic<int32_t> current_reentrancy_mode;
+}
+inline int32_t reentrancy_mode() {
+    return detail::current_reentrancy_mode.load(std::memory_order_relaxed);
+}
 // Sets the mode and returns the one in force before (for_set_reentrancy without inquiry).
 int32_t set_reentrancy_mode(int32_t mode);
 
@@ -56,8 +62,15 @@ void restore_signals(const plat::signal_save* save);
 
 // Global-resource lock discipline: up to 1,439,999 atomic exchanges with yields and
 // sleeps; 0 on success, condition 0xC0000098 (error 152) when every attempt failed.
-for_status global_lock_acquire(volatile int32_t* lock_word);
-void global_lock_release(volatile int32_t* lock_word);
+// The first attempt is made inline: a free lock word costs one exchange.
+for_status global_lock_acquire_after_miss(volatile int32_t* lock_word);
+inline for_status global_lock_acquire(volatile int32_t* lock_word) {
+    if (__atomic_exchange_n(lock_word, 1, __ATOMIC_SEQ_CST) == 0) return 0;
+    return global_lock_acquire_after_miss(lock_word);
+}
+inline void global_lock_release(volatile int32_t* lock_word) {
+    __atomic_exchange_n(lock_word, 0, __ATOMIC_SEQ_CST);
+}
 
 // One-time initialization: the lock word and the done flag.
 struct once_control {

@@ -1,5 +1,8 @@
 // The start and end steps that every data-transfer statement shares: acquiring the unit,
 // the statement's flag copies, the implicit OPEN, the access and form checks, the release.
+#include <bit>
+#include <cstddef>
+
 #include "zizidi/core/for_desc_item.hpp"
 #include "zizidi/core/for_lub_mgt.hpp"
 #include "zizidi/diag/for_diags.hpp"
@@ -38,8 +41,17 @@ inline void copy_bit(uint32_t& word, uint32_t bit, bool on) {
     word = on ? (word | bit) : (word & ~bit);
 }
 
-// `to` when `flags` has `from`, else nothing.
-constexpr uint32_t bit_if(uint32_t flags, uint32_t from, uint32_t to) { return (flags & from) ? to : 0u; }
+// The bit `From` of `flags` moved to the place of the bit `To` (both single bits).
+template <uint32_t From, uint32_t To>
+constexpr uint32_t moved_bit(uint32_t flags) {
+    static_assert(std::has_single_bit(From) && std::has_single_bit(To));
+    constexpr int from = std::countr_zero(From);
+    constexpr int to = std::countr_zero(To);
+    if constexpr (from >= to)
+        return (flags & From) >> (from - to);
+    else
+        return (flags & From) << (to - from);
+}
 
 constexpr uint32_t statement_open_bits = open_flag::err_handled | open_flag::has_end;
 constexpr uint32_t statement_option_bits = option_flag::has_eor | option_flag::fmt_option_14 |
@@ -49,13 +61,13 @@ constexpr uint32_t statement_option_bits = option_flag::has_eor | option_flag::f
 
 // Bits of the flags word that hold for this statement only, each word written once.
 void copy_statement_flags(lub* unit, uint32_t flags) {
-    const uint32_t open = bit_if(flags, FOR_SF_ERR_HANDLED, open_flag::err_handled) |
-                          bit_if(flags, FOR_SF_END, open_flag::has_end);
-    const uint32_t option = bit_if(flags, FOR_SF_EOR, option_flag::has_eor) |
-                            bit_if(flags, FOR_SF_FMT_INPUT_22, option_flag::fmt_option_14) |
-                            bit_if(flags, FOR_SF_FMT_INPUT_23, option_flag::fmt_option_15) |
-                            bit_if(flags, FOR_SF_REINTERPRET, option_flag::fmt_reinterpret) |
-                            bit_if(flags, FOR_SF_QUIET_CONVERSION, option_flag::quiet_conversion);
+    const uint32_t open = moved_bit<FOR_SF_ERR_HANDLED, open_flag::err_handled>(flags) |
+                          moved_bit<FOR_SF_END, open_flag::has_end>(flags);
+    const uint32_t option = moved_bit<FOR_SF_EOR, option_flag::has_eor>(flags) |
+                            moved_bit<FOR_SF_FMT_INPUT_22, option_flag::fmt_option_14>(flags) |
+                            moved_bit<FOR_SF_FMT_INPUT_23, option_flag::fmt_option_15>(flags) |
+                            moved_bit<FOR_SF_REINTERPRET, option_flag::fmt_reinterpret>(flags) |
+                            moved_bit<FOR_SF_QUIET_CONVERSION, option_flag::quiet_conversion>(flags);
     unit->open_flags = (unit->open_flags & ~statement_open_bits) | open;
     unit->option_flags = (unit->option_flags & ~statement_option_bits) | option;
     unit->statement_counter[0] = 0;
@@ -181,26 +193,21 @@ constexpr access_check read_direct_formatted_checks[] = {k_keyed, k_unformatted,
 constexpr access_check rewrite_unformatted_checks[] = {k_read_only, k_formatted, k_sequential};
 constexpr access_check rewrite_formatted_checks[] = {k_read_only, k_unformatted, k_sequential};
 
-check_list checks_of(family fam) {
-    switch (fam) {
-    case family::write_seq_unformatted: return list(write_seq_unformatted_checks);
-    case family::read_seq_unformatted: return list(read_seq_unformatted_checks);
-    case family::write_seq_formatted: return list(write_seq_formatted_checks);
-    case family::read_seq_formatted: return list(read_seq_formatted_checks);
-    case family::write_list: return list(write_list_checks);
-    case family::read_list: return list(read_list_checks);
-    case family::write_namelist: return list(write_namelist_checks);
-    case family::read_namelist: return list(read_namelist_checks);
-    case family::write_direct_unformatted: return list(write_direct_unformatted_checks);
-    case family::read_direct_unformatted: return list(read_direct_unformatted_checks);
-    case family::write_direct_formatted: return list(write_direct_formatted_checks);
-    case family::read_direct_formatted: return list(read_direct_formatted_checks);
-    case family::rewrite_unformatted: return list(rewrite_unformatted_checks);
-    case family::rewrite_formatted: return list(rewrite_formatted_checks);
-    case family::write_internal: case family::read_internal: break;
-    }
-    return {nullptr, 0, 0, false};
-}
+// Indexed by family; the internal families have no checks.
+constexpr check_list family_checks[] = {
+    list(write_seq_unformatted_checks), list(read_seq_unformatted_checks),
+    list(write_seq_formatted_checks), list(read_seq_formatted_checks),
+    list(write_list_checks), list(read_list_checks),
+    list(write_namelist_checks), list(read_namelist_checks),
+    list(write_direct_unformatted_checks), list(read_direct_unformatted_checks),
+    list(write_direct_formatted_checks), list(read_direct_formatted_checks),
+    list(rewrite_unformatted_checks), list(rewrite_formatted_checks),
+    {nullptr, 0, 0, false}, {nullptr, 0, 0, false},
+};
+static_assert(sizeof family_checks / sizeof family_checks[0] ==
+              static_cast<size_t>(family::read_internal) + 1);
+
+const check_list& checks_of(family fam) { return family_checks[static_cast<uint8_t>(fam)]; }
 
 bool fails(mismatch test, const lub* unit) {
     const uint32_t open = unit->open_flags;
@@ -285,7 +292,7 @@ start_result start_statement(for_word* frame, int32_t unit_number, uint32_t flag
             return {nullptr, for__io_error(io_action::reset, s, s, unit)};
     }
 
-    const check_list checks = checks_of(fam);
+    const check_list& checks = checks_of(fam);
     if (!checks.always && (unit->open_flags & checks.open_mask) == 0) return {unit, 0};
     for (int i = 0; i < checks.count; ++i) {
         const access_check& c = checks.checks[i];

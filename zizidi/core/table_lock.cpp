@@ -23,30 +23,9 @@ for_status ensure_entry_mutex(plat::handle* mutex, volatile int32_t* lock_word) 
     return made;
 }
 
-for_status take_entry_lock(plat::handle* mutex, volatile int32_t* lock_word, int32_t mode) {
-    if (mode != reentrancy::threaded) {
-        if (plat::atomic_exchange(lock_word, 1) != 0) return cond::contention;
-        return 0;
-    }
-    plat::handle held = __atomic_load_n(mutex, __ATOMIC_ACQUIRE);
-    if (held == plat::no_handle) {
-        if (for_status made = ensure_entry_mutex(mutex, lock_word); made != 0) return made;
-        held = __atomic_load_n(mutex, __ATOMIC_ACQUIRE);
-    }
-    if (!plat::mutex_wait(held)) return cond::contention;
-    if (global_lock_acquire(lock_word) != 0) {
-        plat::mutex_release(held);
-        return cond::contention;
-    }
-    return 0;
-}
-
-void drop_entry_lock(plat::handle* mutex, volatile int32_t* lock_word, int32_t mode) {
-    global_lock_release(lock_word);
-    if (mode == reentrancy::threaded) {
-        plat::handle held = __atomic_load_n(mutex, __ATOMIC_ACQUIRE);
-        if (held != plat::no_handle) plat::mutex_release(held);
-    }
+for_status take_new_entry_lock(plat::handle* mutex, volatile int32_t* lock_word) {
+    if (for_status made = ensure_entry_mutex(mutex, lock_word); made != 0) return made;
+    return take_entry_mutex_and_word(__atomic_load_n(mutex, __ATOMIC_ACQUIRE), lock_word);
 }
 
 }  // namespace vornmd

@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "vornmd/abi.h"
+#include "zizidi/core/for_reentrancy.hpp"
+#include "zizidi/diag/for_diags.hpp"
 #include "zizidi/platform/platform.hpp"
 
 namespace vornmd {
@@ -13,11 +15,39 @@ namespace vornmd {
 // the lock word if it is missing, waits on it without time limit, then takes the lock word
 // by the global-resource discipline. Modes 0 and 1: a lock word already set is contention.
 // Errors: 152 contention, 41 when no mutex could be made.
-for_status take_entry_lock(plat::handle* mutex, volatile int32_t* lock_word, int32_t mode);
+inline for_status take_entry_lock(plat::handle* mutex, volatile int32_t* lock_word, int32_t mode);
 // Clears the lock word and, in threaded mode, releases the mutex.
-void drop_entry_lock(plat::handle* mutex, volatile int32_t* lock_word, int32_t mode);
+inline void drop_entry_lock(plat::handle* mutex, volatile int32_t* lock_word, int32_t mode);
 // Creates the entry's mutex if it has none (under the lock word). Errors: 152, 41.
 for_status ensure_entry_mutex(plat::handle* mutex, volatile int32_t* lock_word);
+// The entry's first lock in threaded mode: makes the mutex, then takes it as above.
+for_status take_new_entry_lock(plat::handle* mutex, volatile int32_t* lock_word);
+
+// Threaded: waits for the existing mutex, then takes the lock word. Errors: 152.
+inline for_status take_entry_mutex_and_word(plat::handle held, volatile int32_t* lock_word) {
+    if (!plat::mutex_wait(held)) return cond::contention;
+    if (global_lock_acquire(lock_word) != 0) {
+        plat::mutex_release(held);
+        return cond::contention;
+    }
+    return 0;
+}
+
+inline for_status take_entry_lock(plat::handle* mutex, volatile int32_t* lock_word, int32_t mode) {
+    if (mode != reentrancy::threaded)
+        return __atomic_exchange_n(lock_word, 1, __ATOMIC_SEQ_CST) != 0 ? cond::contention : 0;
+    const plat::handle held = __atomic_load_n(mutex, __ATOMIC_ACQUIRE);
+    if (held == plat::no_handle) return take_new_entry_lock(mutex, lock_word);
+    return take_entry_mutex_and_word(held, lock_word);
+}
+
+inline void drop_entry_lock(plat::handle* mutex, volatile int32_t* lock_word, int32_t mode) {
+    global_lock_release(lock_word);
+    if (mode == reentrancy::threaded) {
+        const plat::handle held = __atomic_load_n(mutex, __ATOMIC_ACQUIRE);
+        if (held != plat::no_handle) plat::mutex_release(held);
+    }
+}
 
 // The owner and busy words of a unit: read without the lock for the recursion test,
 // written only by the thread that holds the lock.

@@ -54,7 +54,19 @@ void set_last_error(uint32_t code);
 bool system_error_text(uint32_t code, char* buffer, size_t size);
 
 // ---- Threads and synchronization ----
+#ifdef _WIN32
 uint32_t current_thread_id();
+#else
+// The system's id of the calling thread (never 0), read from the system once per thread.
+namespace detail {
+inline thread_local uint32_t cached_thread_id = 0;
+uint32_t fetch_thread_id();
+}  // namespace detail
+inline uint32_t current_thread_id() {
+    const uint32_t id = detail::cached_thread_id;
+    return id != 0 ? id : detail::fetch_thread_id();
+}
+#endif
 void yield_thread();                 // Sleep(0)
 void sleep_ms(uint32_t milliseconds);
 int32_t atomic_exchange(volatile int32_t* target, int32_t value);  // InterlockedExchange

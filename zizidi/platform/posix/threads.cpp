@@ -4,6 +4,7 @@
 #endif
 
 #include <pthread.h>
+#include <linux/futex.h>
 #include <sched.h>
 #include <sys/syscall.h>
 #include <time.h>
@@ -18,15 +19,9 @@
 
 namespace vornmd::plat {
 
-namespace {
-
-thread_local uint32_t cached_thread_id = 0;
-
-}  // namespace
-
-uint32_t current_thread_id() {
-    if (cached_thread_id == 0) cached_thread_id = static_cast<uint32_t>(syscall(SYS_gettid));
-    return cached_thread_id;
+[[gnu::noinline]] uint32_t detail::fetch_thread_id() {
+    detail::cached_thread_id = static_cast<uint32_t>(syscall(SYS_gettid));
+    return detail::cached_thread_id;
 }
 
 void yield_thread() { sched_yield(); }
@@ -47,21 +42,34 @@ int32_t atomic_exchange(volatile int32_t* target, int32_t value) {
     return __atomic_exchange_n(target, value, __ATOMIC_SEQ_CST);
 }
 
-// A mutex handle is the address of a heap-allocated recursive pthread mutex: like a Windows
-// mutex it belongs to the thread that waited on it and may be taken again by that thread.
+// A mutex handle is the address of a heap-allocated owner-aware recursive lock: like a
+// Windows mutex it belongs to the thread that waited on it, may be taken again by that
+// thread and is released by it only. The lock word is 0 (free), 1 (held) or 2 (held, and
+// a thread may sleep on it); a waiter sleeps on the word with futex and the releaser that
+// finds 2 wakes one. Taking a free lock or taking it again costs one atomic operation.
+namespace {
+
+struct owned_mutex {
+    uint32_t word;
+    uint32_t owner;  // thread id of the holder, 0 when free; written only by the holder
+    uint32_t depth;  // times the holder has taken it
+};
+
+long futex(uint32_t* word, int operation, uint32_t value) {
+    return syscall(SYS_futex, word, operation, value, nullptr, nullptr, 0);
+}
+
+[[gnu::noinline]] void wait_for_word(owned_mutex* m) {
+    // Mark the word contended before sleeping, so that the holder's release wakes a sleeper.
+    while (__atomic_exchange_n(&m->word, 2u, __ATOMIC_ACQUIRE) != 0)
+        futex(&m->word, FUTEX_WAIT_PRIVATE, 2u);
+}
+
+}  // namespace
+
 handle mutex_create() {
-    auto* mutex = static_cast<pthread_mutex_t*>(std::malloc(sizeof(pthread_mutex_t)));
+    auto* mutex = static_cast<owned_mutex*>(std::calloc(1, sizeof(owned_mutex)));
     if (mutex == nullptr) {
-        set_last_error(win_error::not_enough_memory);
-        return no_handle;
-    }
-    pthread_mutexattr_t attributes;
-    pthread_mutexattr_init(&attributes);
-    pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
-    int rc = pthread_mutex_init(mutex, &attributes);
-    pthread_mutexattr_destroy(&attributes);
-    if (rc != 0) {
-        std::free(mutex);
         set_last_error(win_error::not_enough_memory);
         return no_handle;
     }
@@ -73,18 +81,36 @@ bool mutex_wait(handle mutex) {
         set_last_error(win_error::invalid_handle);
         return false;
     }
-    return pthread_mutex_lock(reinterpret_cast<pthread_mutex_t*>(mutex)) == 0;
+    auto* m = reinterpret_cast<owned_mutex*>(mutex);
+    const uint32_t me = current_thread_id();
+    // Only this thread stores its own id there, so seeing it means this thread holds it.
+    if (__atomic_load_n(&m->owner, __ATOMIC_RELAXED) == me) {
+        ++m->depth;
+        return true;
+    }
+    uint32_t expected = 0;
+    if (!__atomic_compare_exchange_n(&m->word, &expected, 1u, false, __ATOMIC_ACQUIRE,
+                                     __ATOMIC_RELAXED))
+        wait_for_word(m);
+    __atomic_store_n(&m->owner, me, __ATOMIC_RELAXED);
+    m->depth = 1;
+    return true;
 }
 
 void mutex_release(handle mutex) {
-    if (is_valid(mutex)) pthread_mutex_unlock(reinterpret_cast<pthread_mutex_t*>(mutex));
+    if (!is_valid(mutex)) return;
+    auto* m = reinterpret_cast<owned_mutex*>(mutex);
+    // A thread that does not hold the mutex cannot release it.
+    if (__atomic_load_n(&m->owner, __ATOMIC_RELAXED) != current_thread_id()) return;
+    if (--m->depth != 0) return;
+    __atomic_store_n(&m->owner, 0u, __ATOMIC_RELAXED);
+    if (__atomic_exchange_n(&m->word, 0u, __ATOMIC_RELEASE) == 2u)
+        futex(&m->word, FUTEX_WAKE_PRIVATE, 1u);
 }
 
 void mutex_close(handle mutex) {
     if (!is_valid(mutex)) return;
-    auto* m = reinterpret_cast<pthread_mutex_t*>(mutex);
-    pthread_mutex_destroy(m);
-    std::free(m);
+    std::free(reinterpret_cast<owned_mutex*>(mutex));
 }
 
 // Thread-local slots. pthread keys take their destructor when they are created, while the
