@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "vornmd/vornmd.h"
+#include "zizidi/format/float_digits_fast.hpp"
 
 namespace vornmd {
 namespace {
@@ -303,8 +304,17 @@ int32_t e_form(const field_out& f, const binary_value& v, i64 k, bool engineerin
             digit_text = rounded_to_d->text;
             digit_count_generated = rounded_to_d->count;
             p = rounded_to_d->exponent;
+        } else if (significant <= fast_digit_limit &&
+                   fast_rounded_digits(v.magnitude, v.negative,
+                                       float_digits_detail::decimal_exponent_of(v.magnitude),
+                                       static_cast<int>(significant), mode,
+                                       static_cast<int>(significant), dg)) {
+            // The common case: the digits of one wide multiply (significant >= 1 here).
+            digit_text = dg.digits();
+            digit_count_generated = dg.count;
+            p = dg.exponent;
         } else if (mode == digit_rounding::nearest_even && significant <= max_generated_digits) {
-            // The common case: digits straight from the conversion, in dg's storage.
+            // Digits straight from the conversion, in dg's storage.
             int q;
             digit_text = nearest_even_digits(v.magnitude, static_cast<int>(significant),
                                              dg.storage, sizeof dg.storage, q);
@@ -396,7 +406,12 @@ int32_t g_form(const field_out& full, const binary_value& v, const float_field& 
     digit_view digits;
     bool zero = false;
     digit_rounding mode = rounding_of(field.flags);
-    if (mode == digit_rounding::nearest_even && d >= 1 && d <= max_generated_digits) {
+    if (d >= 1 && d <= fast_digit_limit &&
+        fast_rounded_digits(v.magnitude, v.negative,
+                            float_digits_detail::decimal_exponent_of(v.magnitude),
+                            static_cast<int>(d), mode, static_cast<int>(d), dg)) {
+        digits = view_of(dg);
+    } else if (mode == digit_rounding::nearest_even && d >= 1 && d <= max_generated_digits) {
         int q;
         digits.text = nearest_even_digits(v.magnitude, static_cast<int>(d), dg.storage,
                                           sizeof dg.storage, q);

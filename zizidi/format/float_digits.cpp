@@ -13,7 +13,7 @@
 #include <cstring>
 
 #include "vornmd/cvt.h"
-#include "zizidi/format/float_pow10_table.hpp"
+#include "zizidi/format/float_digits_fast.hpp"
 
 namespace vornmd {
 namespace {
@@ -67,8 +67,6 @@ char* nearest_digits(double magnitude, int count, char* buffer, size_t size, int
     return buffer + (nearest_even_digits(magnitude, count, buffer, size, q) - buffer);
 }
 
-enum class rest_class { zero, below_half, half, above_half };
-
 // The first `count` (>= 0) digits of the magnitude, truncated, and the class of the rest.
 // p is the decimal exponent of the magnitude.
 rest_class truncated_digits(double magnitude, int p, int count, char* digits) {
@@ -111,22 +109,6 @@ rest_class truncated_digits(double magnitude, int p, int count, char* digits) {
     if (first > '5') return rest_class::above_half;
     if (first < '5') return rest_class::below_half;  // rest is nonzero: not exact here
     return rest_class::above_half;  // a 5 then more: exactly half was ruled out above
-}
-
-bool rounds_away_from_zero(digit_rounding mode, bool negative, rest_class rest, bool last_odd) {
-    switch (mode) {
-        case digit_rounding::nearest_even:
-            return rest == rest_class::above_half || (rest == rest_class::half && last_odd);
-        case digit_rounding::nearest_away:
-            return rest == rest_class::above_half || rest == rest_class::half;
-        case digit_rounding::toward_zero:
-            return false;
-        case digit_rounding::down:
-            return negative && rest != rest_class::zero;
-        case digit_rounding::up:
-            return !negative && rest != rest_class::zero;
-    }
-    return false;
 }
 
 // Rounds the positive magnitude (decimal exponent p, which nearest-even rounding to one
@@ -251,19 +233,11 @@ binary_value decode_ieee_single(uint32_t bits) {
 }
 
 int decimal_exponent(double magnitude) {
-    using namespace float_digits_detail;
-    uint64_t bits = bits_of(magnitude);
-    int biased = static_cast<int>(bits >> 52);
-    int binary_exponent = biased != 0 ? biased - 1023
-                                      : 63 - std::countl_zero(bits & fraction_mask) - 1074;
-    // floor(binary_exponent * log10 2); the value lies in [10^t, 10^(t+2)).
-    int t = (binary_exponent * 78913) >> 18;
-    bool at_least_next = bits >= pow10_ceiling_bits[t + 1 - pow10_ceiling_min_exponent];
-    return t + 1 + (at_least_next ? 1 : 0);
+    return float_digits_detail::decimal_exponent_of(magnitude);
 }
 
-int32_t generate_significant_digits(double magnitude, bool negative, int count,
-                                    digit_rounding mode, decimal_digits& out) {
+int32_t generate_significant_digits_exactly(double magnitude, bool negative, int count,
+                                            digit_rounding mode, decimal_digits& out) {
     if ((bits_of(magnitude) << 1) == 0) {  // zero, decided on the bits
         set_zero(out);
         return CVT_ZERO;
@@ -285,8 +259,9 @@ int32_t generate_fraction_digits(double magnitude, bool negative, int fraction_d
                                     fraction_digits, mode, out);
 }
 
-int32_t generate_fraction_digits(double magnitude, bool negative, int p, int fraction_digits,
-                                 digit_rounding mode, decimal_digits& out) {
+int32_t generate_fraction_digits_exactly(double magnitude, bool negative, int p,
+                                         int fraction_digits, digit_rounding mode,
+                                         decimal_digits& out) {
     if ((bits_of(magnitude) << 1) == 0) {  // zero, decided on the bits
         set_zero(out);
         return CVT_ZERO;
@@ -319,6 +294,41 @@ int32_t generate_fraction_digits(double magnitude, bool negative, int p, int fra
         out.exponent = 0;
     }
     return status;
+}
+
+int32_t generate_significant_digits(double magnitude, bool negative, int count,
+                                    digit_rounding mode, decimal_digits& out) {
+    if (count >= 1 && count <= fast_digit_limit && (bits_of(magnitude) << 1) != 0) {
+        // A carry leaves count digits "100..." after nearest-even rounding, one digit "1"
+        // after the others, as the exact generator does.
+        int carry_count = mode == digit_rounding::nearest_even ? count : 1;
+        if (fast_rounded_digits(magnitude, negative, decimal_exponent(magnitude), count, mode,
+                                carry_count, out)) {
+            return CVT_OK;
+        }
+    }
+    return generate_significant_digits_exactly(magnitude, negative, count, mode, out);
+}
+
+int32_t generate_fraction_digits(double magnitude, bool negative, int p, int fraction_digits,
+                                 digit_rounding mode, decimal_digits& out) {
+    long long count = static_cast<long long>(p) + fraction_digits;
+    if (count >= 1 && count <= fast_digit_limit && (bits_of(magnitude) << 1) != 0) {
+        // The carry keeps the exact generator's digit count: every place down to
+        // 10^-fraction_digits where it takes the fixed notation, count digits where the
+        // scientific one, one digit in the other modes.
+        int carry_count = static_cast<int>(count);
+        if (mode != digit_rounding::nearest_even) {
+            carry_count = 1;
+        } else if (fraction_digits >= 0 && fraction_digits <= fixed_fraction_limit) {
+            carry_count = static_cast<int>(count) + 1;
+        }
+        if (fast_rounded_digits(magnitude, negative, p, static_cast<int>(count), mode,
+                                carry_count, out)) {
+            return CVT_OK;
+        }
+    }
+    return generate_fraction_digits_exactly(magnitude, negative, p, fraction_digits, mode, out);
 }
 
 }  // namespace vornmd

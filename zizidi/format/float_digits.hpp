@@ -80,6 +80,14 @@ int32_t generate_fraction_digits(double magnitude, bool negative, int fraction_d
 int32_t generate_fraction_digits(double magnitude, bool negative, int p, int fraction_digits,
                                  digit_rounding mode, decimal_digits& out);
 
+// The same two from the exact conversion alone: what the fast path of the two above falls
+// back to, and the reference it must agree with.
+int32_t generate_significant_digits_exactly(double magnitude, bool negative, int count,
+                                            digit_rounding mode, decimal_digits& out);
+int32_t generate_fraction_digits_exactly(double magnitude, bool negative, int p,
+                                         int fraction_digits, digit_rounding mode,
+                                         decimal_digits& out);
+
 // The decimal exponent p of a positive finite value: 10^(p-1) <= magnitude < 10^p.
 int decimal_exponent(double magnitude);
 
