@@ -15,6 +15,7 @@
 #include "zizidi/format/for_edit.hpp"
 #include "zizidi/format/for_intrp_fmt.hpp"
 #include "zizidi/io/for_put.hpp"
+#include "zizidi/transfer/list_real_text.hpp"
 
 namespace vornmd {
 namespace {
@@ -240,6 +241,37 @@ desc_item element_item(void* at, int32_t type, int32_t length) {
     return desc_item{at, length, type, length};
 }
 
+// A finite nonzero REAL(4) or REAL(8) value in the plain list style, written straight into
+// the record; false leaves the value to the edit conversion (zeros, NaN, infinities, the
+// compatibility style, complex parts in compact form, items shorter than their type).
+bool put_plain_real(const stmt_block* block, const list_descriptor& ld, int32_t type,
+                    const void* at, int32_t length, uint8_t* out) {
+    if ((block->edit_options & (edit_option::compact | edit_option::list_style_g)) != 0)
+        return false;
+    double magnitude;
+    bool negative;
+    if (type == FOR_TYPE_REAL8 && length >= 8) {
+        uint64_t bits;
+        std::memcpy(&bits, at, sizeof bits);
+        negative = (bits >> 63) != 0;
+        bits &= ~(uint64_t{1} << 63);
+        if (bits == 0 || bits >= 0x7FF0000000000000ull) return false;
+        std::memcpy(&magnitude, &bits, sizeof bits);
+    } else if (type == FOR_TYPE_REAL4 && length >= 4) {
+        uint32_t bits;
+        std::memcpy(&bits, at, sizeof bits);
+        negative = (bits >> 31) != 0;
+        bits &= ~(uint32_t{1} << 31);
+        if (bits == 0 || bits >= 0x7F800000u) return false;
+        float single;
+        std::memcpy(&single, &bits, sizeof bits);
+        magnitude = single;
+    } else {
+        return false;
+    }
+    return put_list_real_text(magnitude, negative, ld.w, ld.d, ld.e, out);
+}
+
 // An integer, logical or real value in its field of w columns.
 for_status put_field(lub* unit, const list_descriptor& ld, int32_t type, void* at,
                      int32_t length) {
@@ -249,7 +281,10 @@ for_status put_field(lub* unit, const list_descriptor& ld, int32_t type, void* a
     put_leading_blank(unit, lo, w);
     stmt_block* block = unit->statement_block;
     set_descriptor(block, opcode_of(ld.kind), ld);
-    const for_status s = edit_output(block, element_item(at, type, length), unit->record_cursor);
+    for_status s = 0;
+    if (ld.kind != list_kind::real ||
+        !put_plain_real(block, ld, type, at, length, unit->record_cursor))
+        s = edit_output(block, element_item(at, type, length), unit->record_cursor);
     unit->record_cursor += w;
     lo.room -= w;
     unit->statement_counter[0] = static_cast<uint32_t>(type);
