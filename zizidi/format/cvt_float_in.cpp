@@ -6,6 +6,7 @@
 
 #include "zizidi/format/cvt_float_in.hpp"
 #include "zizidi/format/cvt_float_in_binary.hpp"
+#include "zizidi/format/cvt_float_in_fast.hpp"
 
 namespace vornmd::cvt {
 namespace {
@@ -387,7 +388,15 @@ __attribute__((always_inline)) inline int text_to_ieee(const char* text, int64_t
     number.q = power + (field.significant > 19 ? field.significant - 19 : 0);
     number.leading_exponent = leading;
     number.flags = flags;
-    const binary_result r = decimal_to_binary<f>(number, rounding_of(flags, negative));
+    const magnitude_rounding rounding = rounding_of(flags, negative);
+    if (rounding == magnitude_rounding::nearest_away) {
+        uint64_t magnitude_bits;
+        if (float_in_fast::divide_by_power_of_ten<f>(number, magnitude_bits)) {
+            *bits = magnitude_bits | sign;
+            return CVT_FIN_CODE_OK;
+        }
+    }
+    const binary_result r = decimal_to_binary<f>(number, rounding);
     *bits = r.bits | sign;
     switch (r.code) {
         case CVT_FIN_CODE_OVERFLOW: return overflow_code;
