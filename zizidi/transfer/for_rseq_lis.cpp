@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "vornmd/cvt.h"
 #include "vornmd/vornmd.h"
 #include "zizidi/core/for_desc_item.hpp"
 #include "zizidi/diag/for_diags.hpp"
@@ -82,9 +83,50 @@ bool is_real_or_complex_type(int32_t t) {
     }
 }
 
+// The conversion flags that G editing gives a real field from the statement's marks (no
+// BN or BZ: list-directed values carry no blanks).
+int32_t real_input_flags(uint32_t marks) {
+    int32_t flags = 0;
+    if (marks & edit_option::no_dq_exponent) flags |= CVT_FIN_NO_D_Q_EXPONENT;
+    if (marks & edit_option::no_sign_exponent) flags |= CVT_FIN_NO_SIGN_EXPONENT;
+    if (marks & edit_option::input_flag_2000) flags |= CVT_FIN_REPORT_OVERFLOW;
+    if (marks & edit_option::scale_with_exponent) flags |= CVT_FIN_SCALE_WITH_EXPONENT;
+    if (marks & edit_option::report_underflow) flags |= CVT_FIN_REPORT_UNDERFLOW;
+    return flags;
+}
+
+// A numeric value into a REAL(8) or REAL(4) item: what G editing with w = the text's length
+// does (the descriptor and marks are left as it leaves them), without its dispatch.
+for_status numeric_into_real(stmt_block* block, const list_value& v, void* at, int32_t type) {
+    format_state& fmt = block->fmt;
+    fmt.opcode = fmt_op::gw;
+    fmt.w = v.length;
+    fmt.d = 0;
+    fmt.e = 0;
+    fmt.scale = 0;
+    fmt.modes = 0;
+    block->edit_options &= ~edit_option::free_form;
+    const auto* text = reinterpret_cast<const char*>(v.text);
+    const int32_t flags = real_input_flags(block->edit_options);
+    int32_t s;
+    if (type == FOR_TYPE_REAL8) {
+        double value = 0.0;
+        s = cvt_text_to_ieee_t(text, v.length, 0, 0, flags, &value);
+        std::memcpy(at, &value, sizeof value);
+    } else {
+        float value = 0.0f;
+        s = cvt_text_to_ieee_s(text, v.length, 0, 0, flags, &value);
+        std::memcpy(at, &value, sizeof value);
+    }
+    return s == 0 ? 0 : edit_status::input_conversion;
+}
+
 // Stores one value into one item (or one half of a complex item) by the item's type.
 for_status convert(lub* unit, const list_value& v, void* at, int32_t size, int32_t type) {
     stmt_block* block = unit->statement_block;
+    if ((v.flags & (f::character | f::logical)) == 0 &&
+        ((type == FOR_TYPE_REAL8 && size >= 8) || (type == FOR_TYPE_REAL4 && size >= 4)))
+        return numeric_into_real(block, v, at, type);
     const desc_item item{at, size, type, size};
     const bool character = (v.flags & f::character) != 0;
     const bool logical = (v.flags & f::logical) != 0;
