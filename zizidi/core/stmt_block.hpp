@@ -49,6 +49,15 @@ struct format_state {
     int32_t pending_columns;   // input positioning beyond the record's data
     const uint8_t* origin;     // the fmt_code as handed in; bounds every offset
     uint8_t positioning;       // fmt_positioning
+    // What start_format found: a format of exactly one data descriptor, (D), with no VFE
+    // references and a bare format end. The step hands out D and the format end from here
+    // without reading the elements again. single_end is null for every other format.
+    const uint8_t* single_end; // the format-end element
+    uint8_t single_opcode;     // D as the step returns it
+    uint16_t single_d;
+    uint16_t single_e;
+    int32_t single_r;
+    int32_t single_w;
 };
 
 // Marks the list-directed and NAMELIST transfers set for the edit conversion.

@@ -34,22 +34,29 @@ bool is_data_op(uint8_t op) {
 // What follows in the batch once the item in progress is used up.
 enum class ahead : uint8_t { item, batch, end };
 
-// Looks at the items still to come without consuming them. With skip_empty, arrays of no
-// elements are passed over as if absent.
-ahead peek(const fmt_call& c, bool skip_empty) {
-    if (c.in_item) return ahead::item;
-    item_cursor cursor = c.cursor;
+// Looks past arrays of no elements for peek.
+[[gnu::noinline]] ahead peek_past_empty(item_cursor cursor) {
     for (;;) {
         const int type = cursor.desc[0];
         if (type == FOR_TYPE_END || type == FOR_TYPE_MARKER_END) return ahead::end;
         if (type == FOR_TYPE_BATCH) return ahead::batch;
         const int mechanism = cursor.desc[1];
-        if (!skip_empty || mechanism < FOR_MECH_ARRAY || mechanism > FOR_MECH_CHAR_BOUNDED)
-            return ahead::item;
+        if (mechanism < FOR_MECH_ARRAY || mechanism > FOR_MECH_CHAR_BOUNDED) return ahead::item;
         desc_item item;
         array_shape shape;
         if (decode_item(&cursor, &item, &shape) != 0 || item.length != 0) return ahead::item;
     }
+}
+
+// Looks at the items still to come without consuming them. With skip_empty, arrays of no
+// elements are passed over as if absent.
+inline ahead peek(const fmt_call& c, bool skip_empty) {
+    if (c.in_item) return ahead::item;
+    const int type = c.cursor.desc[0];
+    if (type == FOR_TYPE_END || type == FOR_TYPE_MARKER_END) return ahead::end;
+    if (type == FOR_TYPE_BATCH) return ahead::batch;
+    if (!skip_empty) return ahead::item;
+    return peek_past_empty(c.cursor);
 }
 
 // Address of the current element of an array with bounds.
@@ -91,8 +98,40 @@ bool begin_item(fmt_call& c) {
     return true;
 }
 
+// Sizes of the scalar types whose items passed by reference next_value takes without the
+// decoder: the item is the address word, its length the type's size (0: not one of them).
+struct scalar_size_table {
+    uint8_t size[64];
+};
+constexpr scalar_size_table make_scalar_sizes() {
+    scalar_size_table t{};
+    constexpr int sizes[][2] = {
+        {FOR_TYPE_INT1, 1},     {FOR_TYPE_UINT1, 1},         {FOR_TYPE_INT2, 2},
+        {FOR_TYPE_UINT2, 2},    {FOR_TYPE_INT4, 4},          {FOR_TYPE_UINT4, 4},
+        {FOR_TYPE_INT8, 8},     {FOR_TYPE_UINT8, 8},         {FOR_TYPE_LOGICAL_INT4, 4},
+        {FOR_TYPE_LOGICAL1, 1}, {FOR_TYPE_LOGICAL2, 2},      {FOR_TYPE_LOGICAL4, 4},
+        {FOR_TYPE_LOGICAL8, 8}, {FOR_TYPE_REAL4, 4},         {FOR_TYPE_REAL8, 8},
+    };
+    for (const auto& entry : sizes) t.size[entry[0]] = static_cast<uint8_t>(entry[1]);
+    return t;
+}
+constexpr scalar_size_table scalar_sizes = make_scalar_sizes();
+
 // The next value of the item list: an element or half of one, or a marker.
 take next_value(fmt_call& c, fmt_value* v, int* rc) {
+    if (!c.in_item) {
+        // A numeric or logical scalar by reference: the common item, taken directly.
+        const uint8_t* desc = c.cursor.desc;
+        const uint8_t type = desc[0];
+        if (desc[1] == FOR_MECH_REF && type < 64 && scalar_sizes.size[type] != 0) {
+            v->address = reinterpret_cast<void*>(c.cursor.addr[0]);
+            v->type = type;
+            v->length = scalar_sizes.size[type];
+            c.cursor.desc = desc + 2;
+            c.cursor.addr += 1;
+            return take::value;
+        }
+    }
     for (;;) {
         if (c.in_item) {
             const int32_t element = c.item.element_length;
@@ -267,7 +306,7 @@ static int run_items(fmt_call& c) {
                 f.marks &= ~(format_mark::stop_request | format_mark::end_of_list);
                 if (next == ahead::batch) f.marks |= format_mark::stop_request;
                 if (next == ahead::end) f.marks |= format_mark::end_of_list;
-                if (for_status st = next_descriptor(u)) return fmt_fail(c, st);
+                if (for_status st = format_step(u, f)) return fmt_fail(c, st);
                 if (f.marks & format_mark::vfe_held) {
                     f.marks &= ~format_mark::vfe_held;
                     return 0;

@@ -83,9 +83,30 @@ struct element {
     uint32_t size;        // bytes the element occupies
 };
 
-bool is_data_descriptor(uint8_t op) {
+constexpr bool is_data_descriptor(uint8_t op) {
     return (op >= fmt_op::a && op <= fmt_op::z) || (op >= fmt_op::aw && op <= fmt_op::eswde);
 }
+
+// Descriptors whose minimum digits the step sets to 1 (I, L, O, Z and B without .m).
+constexpr bool integer_like(uint8_t op) {
+    switch (op) {
+    case fmt_op::i: case fmt_op::l: case fmt_op::o: case fmt_op::z: case fmt_op::b:
+    case fmt_op::iw: case fmt_op::ow: case fmt_op::zw: case fmt_op::bw:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The same two sets as bits by opcode.
+constexpr uint64_t op_mask(bool (*in)(uint8_t)) {
+    uint64_t mask = 0;
+    for (int op = 0; op < 64; ++op)
+        if (in(static_cast<uint8_t>(op))) mask |= uint64_t{1} << op;
+    return mask;
+}
+constexpr uint64_t data_ops = op_mask(is_data_descriptor);
+constexpr uint64_t integer_like_ops = op_mask(integer_like);
 
 // Reads the element at `at`, checking that it lies inside the fmt_code's 32767 bytes.
 for_status read_element(const format_state& f, const uint8_t* at, element* el) {
@@ -282,18 +303,80 @@ uint16_t offset_in(const format_state& f, const uint8_t* at) {
     return static_cast<uint16_t>(at - f.base);
 }
 
+uint32_t load_u32(const uint8_t* at) {
+    uint32_t v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+// A format (D) in any other layout (short elements among them); sets the single_ fields.
+[[gnu::noinline]] void find_single_descriptor(format_state* fmt, const uint8_t* code) {
+    // The format start, long or short, without VFE references (their values would be
+    // taken on every pass).
+    uint32_t at = 0;
+    if (code[0] == fmt_op::format_start && (code[1] & FOR_FMT_VFE_ALL) == 0) {
+        at = FOR_FMT_LONG_BYTES;
+    } else if (code[0] == FOR_FMT_FIRST_SHORT + fmt_op::format_start) {
+        at = FOR_FMT_SHORT_BYTES;
+    } else {
+        return;
+    }
+    element d;
+    if (read_element(*fmt, code + at, &d) != 0 || d.vfe_flags != 0 || !is_data_descriptor(d.op))
+        return;
+    // The format end, short or long, with no operands the step would have to hand out.
+    const uint8_t* end = code + at + d.size;
+    if (end[0] == fmt_op::format_end) {
+        for_fmt_long l;
+        std::memcpy(&l, end, sizeof l);
+        if ((l.vfe_flags & FOR_FMT_VFE_ALL) != 0 || l.e != 0 || l.d != 0 || l.r != 0 || l.w != 0)
+            return;
+    } else if (end[0] != FOR_FMT_FIRST_SHORT + fmt_op::format_end) {
+        return;
+    }
+    fmt->single_end = end;
+    fmt->single_opcode = d.op;
+    fmt->single_r = d.r;
+    fmt->single_w = d.w;
+    fmt->single_d = integer_like(d.op) ? 1 : static_cast<uint16_t>(d.d);
+    fmt->single_e = static_cast<uint16_t>(d.e);
+}
+
 }  // namespace
 
 void start_format(format_state* fmt, const uint8_t* code) {
     fmt->origin = code;
     fmt->base = code;
     fmt->current = code;
+    fmt->single_end = nullptr;
+    if (code == nullptr) return;
+    // The layout the format compiler writes for (D): three long elements. The first word of
+    // a long element is opcode, VFE flags, e, d (little-endian); a bare format start or end
+    // is that word with only the opcode, and zero r and w.
+    if ((load_u32(code) & 0xFFFu) == fmt_op::format_start) {
+        const uint32_t word = load_u32(code + FOR_FMT_LONG_BYTES);
+        const uint8_t op = static_cast<uint8_t>(word);
+        const uint8_t* end = code + 2 * FOR_FMT_LONG_BYTES;
+        if ((word & (FOR_FMT_VFE_ALL << 8)) == 0 && op < 64 && ((data_ops >> op) & 1) != 0 &&
+            load_u32(end) == fmt_op::format_end && load_u32(end + 4) == 0 &&
+            load_u32(end + 8) == 0) {
+            fmt->single_end = end;
+            fmt->single_opcode = op;
+            fmt->single_r = static_cast<int32_t>(load_u32(code + FOR_FMT_LONG_BYTES + 4));
+            fmt->single_w = static_cast<int32_t>(load_u32(code + FOR_FMT_LONG_BYTES + 8));
+            fmt->single_d = ((integer_like_ops >> op) & 1) != 0 ? 1 : (word >> 24) & 0xFF;
+            fmt->single_e = (word >> 16) & 0xFF;
+            return;
+        }
+    }
+    find_single_descriptor(fmt, code);
 }
 
 for_status next_descriptor(lub* unit) {
     format_state& f = unit->statement_block->fmt;
     if (f.origin == nullptr) start_format(&f, f.current);
     if (f.base == nullptr) f.base = f.origin;
+    if (single_descriptor_step(f)) return 0;
     f.marks &= ~format_mark::vfe_held;
     const bool stop_request = (f.marks & format_mark::stop_request) != 0;
     bool met_vfe = false;
@@ -395,20 +478,9 @@ for_status next_descriptor(lub* unit) {
         case fmt_op::string:
             f.text = el.text;
             return finish();
-        case fmt_op::i:
-        case fmt_op::l:
-        case fmt_op::o:
-        case fmt_op::z:
-        case fmt_op::b:
-        case fmt_op::iw:
-        case fmt_op::ow:
-        case fmt_op::zw:
-        case fmt_op::bw:
-            f.d = 1;
-            f.marks |= format_mark::data_seen;
-            return finish();
         default:
             if (!is_data_descriptor(el.op)) return syntax_error;  // 0 and 52..
+            if (integer_like(el.op)) f.d = 1;
             f.marks |= format_mark::data_seen;
             return finish();
         }

@@ -35,8 +35,51 @@ inline constexpr uint8_t invalid = 0, format_start = 1, format_end = 2, group_st
 // stop_request set only when it met a VFE element.
 for_status next_descriptor(lub* unit);
 
-// Points the state at a compiled format: the next step interprets its first element.
+// Points the state at a compiled format: the next step interprets its first element. A
+// format of one data descriptor and nothing else, (D), is recognised here once, so that
+// its steps need not read the elements again (single_descriptor_step).
 void start_format(format_state* fmt, const uint8_t* code);
+
+// The step through a format of one data descriptor, (D), standing at its start (D is
+// returned) or at its end (the format end is returned, the position goes back to the
+// start): exactly what next_descriptor does there. False, with nothing changed, for any
+// other format or position.
+inline bool single_descriptor_step(format_state& f) {
+    const uint8_t* at = f.current;
+    if (f.single_end == nullptr) return false;
+    // D has no VFE references, so the step never keeps a stop request.
+    const uint32_t marks = f.marks & ~(format_mark::vfe_held | format_mark::stop_request);
+    if (at == f.origin) {
+        f.marks = marks | format_mark::data_seen;
+        f.reversion = 0;
+        f.base = at;
+        f.current = f.single_end;
+        f.opcode = f.single_opcode;
+        f.r = f.single_r;
+        f.w = f.single_w;
+        f.d = f.single_d;
+        f.e = f.single_e;
+        return true;
+    }
+    if (at == f.single_end) {
+        f.marks = marks;
+        f.opcode = fmt_op::format_end;
+        f.r = 0;
+        f.w = 0;
+        f.d = 0;
+        f.e = 0;
+        f.depth = 0;
+        f.current = f.base + f.reversion;
+        return true;
+    }
+    return false;
+}
+
+// next_descriptor for the statements' item loop, with the single-descriptor step inline.
+inline for_status format_step(lub* unit, format_state& f) {
+    if (single_descriptor_step(f)) return 0;
+    return next_descriptor(unit);
+}
 
 // Elements one step may interpret before it gives up with error 60.
 inline constexpr uint32_t fmt_step_budget = 1u << 20;
