@@ -453,6 +453,8 @@ for_status put_item(lub* unit, const desc_item& item, const array_shape& shape) 
         });
     }
     default:
+        // A scalar is its one value (the walk would visit it once).
+        if (!is_array) return put_field(unit, ld, type, item.address, item.element_length);
         return for_each_element(item, shape, [&](void* at, int32_t length) {
             return put_field(unit, ld, type, at, length);
         });
