@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "zizidi/core/for_reentrancy.hpp"
 #include "zizidi/core/table_lock.hpp"
@@ -127,21 +128,57 @@ void unlink_frame(lub* block) {
 // SIGINT and SIGABRT are left alone. In the asynchronous mode the stack is shared by the
 // process, and they are ignored while it changes. Threaded mode also keeps one spare block
 // per thread, so an internal statement does not allocate.
-// A reused block is cleared like a new one, except a statement block's character-constant
-// scratch area at its end, which list-directed input fills before it reads it.
-template <class T>
-constexpr size_t cleared_bytes() {
-    if constexpr (std::is_same_v<T, stmt_block>)
-        return offsetof(stmt_block, lin) + offsetof(list_input_state, constant);
-    return sizeof(T);
+// A reused block reads as a new one wherever an internal statement may read before it
+// writes, so only those parts are cleared:
+// - of the unit block, everything from chain_next on except the record input layer's
+//   read-ahead words, the direct-read target and the unformatted state. Internal
+//   statements never reach the layers that write those (records come from the work copy),
+//   so they keep the zeros of the block's allocation; nor do they use the lock words at
+//   the block's head, since an internal block is never in the unit table.
+// - of the statement block, everything except its work-copy areas (the formatted staging
+//   copy, the list-directed output records and input copy) and the character-constant
+//   scratch area. A statement fills a work copy from the internal file before it reads it
+//   and reads no further than it filled; list-directed input writes a constant before it
+//   reads it.
+// The span is cleared by 16-byte stores rather than one memset, which compilers turn into
+// a string instruction whose start-up costs more than these few stores.
+template <size_t From, size_t To>
+inline void clear_span(void* block) {
+    static_assert(From <= To);
+    char* at = static_cast<char*>(block) + From;
+    constexpr size_t wide = (To - From) / 16;
+    typedef uint64_t pair [[gnu::vector_size(16), gnu::aligned(1), gnu::may_alias]];
+    [&]<size_t... I>(std::index_sequence<I...>) {
+        ((*reinterpret_cast<pair*>(at + 16 * I) = pair{0, 0}), ...);
+    }(std::make_index_sequence<wide>{});
+    if constexpr ((To - From) % 16 != 0) std::memset(at + 16 * wide, 0, (To - From) % 16);
+}
+
+constexpr size_t unfmt_end = offsetof(lub, unfmt) + sizeof(lub::unformatted_state);
+
+inline void clear_for_reuse(lub* block) {
+    clear_span<offsetof(lub, chain_next), offsetof(lub, readahead_end)>(block);
+    clear_span<unfmt_end, sizeof(lub)>(block);  // fields added after the unformatted state
+}
+
+constexpr size_t fst_staging = offsetof(stmt_block, fst) + offsetof(formatted_statement_state, inline_staging);
+constexpr size_t lout_records = offsetof(stmt_block, lout) + offsetof(list_output_state, inline_records);
+constexpr size_t lin_staging = offsetof(stmt_block, lin) + offsetof(list_input_state, internal_staging);
+constexpr size_t lin_constant = offsetof(stmt_block, lin) + offsetof(list_input_state, constant);
+
+inline void clear_for_reuse(stmt_block* block) {
+    clear_span<0, fst_staging>(block);
+    clear_span<fst_staging + fmt_inline_staging_bytes, lout_records>(block);
+    clear_span<lout_records + list_inline_staging_bytes, lin_staging>(block);
+    clear_span<lin_staging + list_input_staging_bytes, lin_constant>(block);
 }
 
 template <class T>
-T* take_spare(T** spare) {
+T* take_spare(T** spare, size_t bytes) {
     T* block = *spare;
-    if (block == nullptr) return static_cast<T*>(std::calloc(1, sizeof(T)));
+    if (block == nullptr) return static_cast<T*>(std::calloc(1, bytes));
     *spare = nullptr;
-    std::memset(static_cast<void*>(block), 0, cleared_bytes<T>());
+    clear_for_reuse(block);
     return block;
 }
 
@@ -156,9 +193,9 @@ void keep_spare(T** spare, T* block) {
     thread_state* state = nullptr;
     if (for_status status = get_thread_state(&state); status != 0) return status;
     const bool threaded = mode == reentrancy::threaded;
-    lub* block = threaded ? take_spare(&state->spare_internal)
+    lub* block = threaded ? take_spare(&state->spare_internal, sizeof(lub))
                           : static_cast<lub*>(std::calloc(1, sizeof(lub)));
-    stmt_block* statement = threaded ? take_spare(&state->spare_statement)
+    stmt_block* statement = threaded ? take_spare(&state->spare_statement, stmt_block_size)
                                      : static_cast<stmt_block*>(std::calloc(1, stmt_block_size));
     if (block == nullptr || statement == nullptr) {
         std::free(block);
@@ -435,11 +472,17 @@ void ensure_unit_tables() {
 }
 
 for_status acquire_unit(int32_t unit, lub** out, for_word* frame, uint8_t kind) {
-    // The common case, an external unit of a direct slot once the tables are ready, goes
-    // straight to its slot; the unsigned test also sends the internal unit the long way.
-    if (is_direct_unit(unit) && __atomic_load_n(&tables_once.done, __ATOMIC_ACQUIRE) != 0) {
-        *out = nullptr;
-        return acquire_in_slot(unit, out, frame, kind, true);
+    // Once the tables are ready, a unit of a direct slot goes straight to its slot and the
+    // internal unit straight to the thread's stack.
+    if (__atomic_load_n(&tables_once.done, __ATOMIC_ACQUIRE) != 0) {
+        if (is_direct_unit(unit)) {
+            *out = nullptr;
+            return acquire_in_slot(unit, out, frame, kind, true);
+        }
+        if (unit == internal_unit) {
+            *out = nullptr;
+            return acquire_internal(out, frame, kind);
+        }
     }
     return acquire(unit, out, frame, kind, true);
 }
@@ -458,8 +501,9 @@ namespace {
 }  // namespace
 
 for_status release_unit(int32_t unit, bool dispose) {
-    // The end of a statement on a unit of a direct slot takes the short way.
+    // The end of a statement on a unit of a direct slot or an internal file takes the short way.
     if (!dispose && is_direct_unit(unit)) return release_direct(unit, false);
+    if (unit == internal_unit) return release_internal();
     return release_any(unit, dispose);
 }
 

@@ -26,6 +26,8 @@ uint32_t thread_slot = plat::tls_out_of_indexes;
 
 void free_thread_block(void* block) {
     auto* state = static_cast<thread_state*>(block);
+    // Runs on the thread the block belongs to (its exit, or its detach).
+    if (detail::calling_thread_state == state) detail::calling_thread_state = nullptr;
     std::free(state->spare_internal);
     std::free(state->spare_statement);
     std::free(block);
@@ -44,7 +46,7 @@ int32_t set_reentrancy_mode(int32_t mode) { return detail::current_reentrancy_mo
 
 thread_state* process_thread_state() { return &process_block; }
 
-for_status get_thread_state(thread_state** out) {
+for_status detail::find_thread_state(thread_state** out) {
     if (reentrancy_mode() != reentrancy::threaded) {
         *out = &process_block;
         return 0;
@@ -70,6 +72,7 @@ for_status get_thread_state(thread_state** out) {
         block->spare_internal = nullptr;
         block->spare_statement = nullptr;
     }
+    detail::calling_thread_state = block;
     *out = block;
     return 0;
 }

@@ -48,7 +48,20 @@ inline int32_t reentrancy_mode() {
 int32_t set_reentrancy_mode(int32_t mode);
 
 // The calling thread's block (the process block in modes 0 and 1). Error 41 on failure.
-for_status get_thread_state(thread_state** out);
+namespace detail {
+// The calling thread's block once it exists (threaded mode), so that finding it again
+// costs one load.
+inline thread_local thread_state* calling_thread_state = nullptr;
+for_status find_thread_state(thread_state** out);
+}  // namespace detail
+inline for_status get_thread_state(thread_state** out) {
+    thread_state* known = detail::calling_thread_state;
+    if (known != nullptr && reentrancy_mode() == reentrancy::threaded) {
+        *out = known;
+        return 0;
+    }
+    return detail::find_thread_state(out);
+}
 // As above, and in modes 1 and 2 SIGINT and SIGABRT are ignored until the caller restores
 // them from the block's saved_signals.
 for_status get_thread_state_for_change(thread_state** out);
