@@ -1,6 +1,6 @@
 // The short cuts of the formatted item loop against the general course: a format of one
-// data descriptor stepped without reading its elements again, and numeric scalars passed
-// by reference taken without the item decoder.
+// data descriptor stepped without reading its elements again, numeric scalars passed by
+// reference and character scalars as internal files taken without the item decoder.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -195,6 +195,44 @@ TEST(ScalarItems, ByReferenceAsTheDecoderTakesThem) {
             }
         }
     }
+}
+
+TEST(InternalFileItem, CharacterScalarsByTheirLengthWord) {
+    Format a("(A)");
+    // WRITE (s,'(A)') 'xy' into CHARACTER*3: the rest of the record is blank.
+    char s[8];
+    std::memset(s, '#', sizeof s);
+    Items it;
+    it.chars(s, 3).chars("xy").end();
+    ASSERT_EQ(0, write_int(a, it, FOR_SF_ERR_HANDLED));
+    EXPECT_EQ("xy ##", std::string(s, 5));
+    // A length word of 0, or a negative one, is a record of no characters: error 66 and
+    // the variable is not touched.
+    for (const int32_t length : {0, -5}) {
+        SCOPED_TRACE(length);
+        std::memset(s, '#', sizeof s);
+        Items none;
+        none.chars(s, length).chars("x").end();
+        EXPECT_EQ(66, write_int(a, none, FOR_SF_ERR_HANDLED));
+        EXPECT_EQ("########", std::string(s, sizeof s));
+    }
+    // A length the item cannot hold is refused (error 48).
+    if (sizeof(for_word) == 8) {
+        Items huge;
+        huge.raw(FOR_TYPE_CHARACTER, FOR_MECH_CHAR,
+                 {static_cast<for_word>(uint64_t{1} << 31), reinterpret_cast<for_word>(s)})
+            .chars("x")
+            .end();
+        EXPECT_EQ(48, write_int(a, huge, FOR_SF_ERR_HANDLED));
+    }
+    // READ (s,'(I3)') n reads the variable's own characters.
+    std::memcpy(s, " 42", 3);
+    int32_t n = 0;
+    Format i3("(I3)");
+    Items rd;
+    rd.chars(s, 3).i4(&n).end();
+    ASSERT_EQ(0, read_int(i3, rd, FOR_SF_ERR_HANDLED));
+    EXPECT_EQ(42, n);
 }
 
 }  // namespace

@@ -261,8 +261,9 @@ for_status output_bits(item_class c, const desc_item& item, int32_t w, int32_t m
     return output_status(s);
 }
 
-for_status output_real(item_class c, const void* p, const format_state& f, descriptor_info desc,
-                       const output_options& o, char* out) {
+[[gnu::always_inline]] inline for_status output_real(item_class c, const void* p,
+                                                    const format_state& f, descriptor_info desc,
+                                                    const output_options& o, char* out) {
     int32_t flags = float_form_flags(desc.kind);
     if (desc.explicit_exponent) flags |= CVT_FLOAT_EXPLICIT_EXPONENT;
     if (o.sp) flags |= CVT_FLOAT_PLUS_SIGN;
@@ -415,6 +416,11 @@ void input_free_form_real(item_class c, void* p, const char* field, int32_t w) {
 int32_t float_input_flags(const stmt_block* block) {
     const uint32_t marks = block->edit_options;
     int32_t flags = (block->fmt.modes & edit_mode::bn) ? CVT_FIN_BLANKS_IGNORED : 0;
+    constexpr uint32_t input_marks = edit_option::no_dq_exponent | edit_option::no_sign_exponent |
+                                     edit_option::input_flag_2000 |
+                                     edit_option::scale_with_exponent |
+                                     edit_option::report_underflow;
+    if ((marks & input_marks) == 0) return flags;  // the common case
     if (marks & edit_option::no_dq_exponent) flags |= CVT_FIN_NO_D_Q_EXPONENT;
     if (marks & edit_option::no_sign_exponent) flags |= CVT_FIN_NO_SIGN_EXPONENT;
     if (marks & edit_option::input_flag_2000) flags |= CVT_FIN_REPORT_OVERFLOW;

@@ -1,6 +1,7 @@
 // Formatted READ and WRITE on internal files, including ENCODE and DECODE: the internal file
 // is staged in memory and served to the same record logic as an external unit's buffer.
 #include <cstdarg>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -40,7 +41,20 @@ for_status fmt_internal_begin(fmt_call& c) {
     formatted_statement_state& s = b->fst;
     desc_item file;
     array_shape shape;
-    if (for_status st = decode_item(&c.cursor, &file, &shape)) return st;
+    const uint8_t* desc = c.cursor.desc;
+    if (desc[0] == FOR_TYPE_CHARACTER && desc[1] == FOR_MECH_CHAR &&
+        static_cast<for_sword>(c.cursor.addr[0]) <= INT32_MAX) {
+        // A character scalar, the common internal file: its length word (negative counts as
+        // 0) and address, taken as the item decoder takes them.
+        const for_sword length = static_cast<for_sword>(c.cursor.addr[0]);
+        const int32_t bytes = length < 0 ? 0 : static_cast<int32_t>(length);
+        file = {reinterpret_cast<void*>(c.cursor.addr[1]), bytes, FOR_TYPE_CHARACTER, bytes};
+        shape.mechanism = FOR_MECH_CHAR;
+        c.cursor.desc = desc + 2;
+        c.cursor.addr += 2;
+    } else if (for_status st = decode_item(&c.cursor, &file, &shape)) {
+        return st;
+    }
     if (file.type == FOR_TYPE_END || file.type == FOR_TYPE_BATCH ||
         file.type == FOR_TYPE_MARKER_END || file.type == FOR_TYPE_TWO_WORD ||
         file.type == FOR_TYPE_MARKER)
@@ -87,7 +101,9 @@ for_status fmt_internal_begin(fmt_call& c) {
             std::memcpy(to, at, static_cast<size_t>(record_length));
             to += record_length;
         });
-    } else if (total > 0) {
+    } else if (total > 0 && s.is_read) {
+        // A WRITE blanks each record it starts and copies back only the records it reached,
+        // so its copy is never read before it is written.
         std::memcpy(staging, file.address, static_cast<size_t>(total));
     }
     s.staging = staging;

@@ -228,6 +228,25 @@ for_status take_advance_and_size(fmt_call& c, const fmt_start_args& a) {
     return 0;
 }
 
+// Clears the interpreter's state for a new statement (start_format sets the positions).
+// The group counters are not cleared: each group start writes them before they are read.
+void clear_format_state(format_state& f) {
+    f.opcode = 0;
+    f.r = 0;
+    f.w = 0;
+    f.d = 0;
+    f.e = 0;
+    f.text = nullptr;
+    f.scale = 0;
+    f.depth = 0;
+    f.reversion = 0;
+    f.modes = 0;
+    f.marks = 0;
+    f.pending_columns = 0;
+    f.positioning = 0;
+    f.single_end = nullptr;
+}
+
 // A pending partial record of this unit's last non-advancing WRITE.
 bool output_pending(const lub* unit) {
     if (unit->node != nullptr)
@@ -430,7 +449,7 @@ int fmt_start(const fmt_start_args& a) {
         if (u->list_state == nullptr) u->list_state = b;
     }
     c.block = b;
-    std::memset(&b->fmt, 0, sizeof b->fmt);
+    clear_format_state(b->fmt);
     formatted_statement_state& s = b->fst;
     s.flags = a.flags;
     s.owned_format = nullptr;

@@ -65,13 +65,9 @@ for_status emit_sequential(fmt_call& c) {
 // Every position the record passes over is blanked by fill_gap, so the area is not filled.
 void begin_record(lub* u) { begin_unfilled_formatted_record(u); }
 
-}  // namespace
-
-for_status fmt_output_room(fmt_call& c, int32_t bytes) {
+// Enlarges the record of a sequential WRITE for fmt_output_room.
+[[gnu::noinline]] for_status grow_output_record(fmt_call& c, int64_t end, int64_t limit) {
     lub* u = c.unit;
-    const int64_t end = (u->record_cursor - u->record_start) + static_cast<int64_t>(bytes);
-    const int64_t limit = u->record_limit - u->record_start;
-    if (end <= limit) return 0;
     if (medium_of(c) != fmt_medium::sequential) return cond::record_overflow;
     int64_t grow = end - limit;
     if (grow < growth_step) grow = growth_step;
@@ -80,6 +76,18 @@ for_status fmt_output_room(fmt_call& c, int32_t bytes) {
         return cond::record_overflow;
     return 0;
 }
+
+inline for_status room_for(fmt_call& c, int32_t bytes) {
+    const lub* u = c.unit;
+    const int64_t end = (u->record_cursor - u->record_start) + static_cast<int64_t>(bytes);
+    const int64_t limit = u->record_limit - u->record_start;
+    if (end <= limit) return 0;
+    return grow_output_record(c, end, limit);
+}
+
+}  // namespace
+
+for_status fmt_output_room(fmt_call& c, int32_t bytes) { return room_for(c, bytes); }
 
 for_status fmt_output_text(fmt_call& c, const char* text, int32_t length) {
     if (length <= 0) return 0;
@@ -114,7 +122,7 @@ for_status fmt_output_value(fmt_call& c, const fmt_value& v) {
     for_status st;
     if (scratch_width == 0) {
         const int32_t w = f.w;
-        if (for_status room = fmt_output_room(c, w)) return room;
+        if (for_status room = room_for(c, w)) return room;
         fill_gap(u);
         st = edit_output(b, item, u->record_cursor);
         if (st == 0 || condition_number(st) == 63) advance(u, w);
