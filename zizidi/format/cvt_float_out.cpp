@@ -210,10 +210,23 @@ int32_t fixed_text(const field_out& f, const binary_value& v, i64 d, const float
     return CVT_OK;
 }
 
+// The digit generators with their fast path, or without it for the exact reference.
+int32_t fraction_digits_of(double magnitude, bool negative, int p, int fraction_digits,
+                           digit_rounding mode, decimal_digits& out, bool fast) {
+    return fast ? generate_fraction_digits(magnitude, negative, p, fraction_digits, mode, out)
+                : generate_fraction_digits_exactly(magnitude, negative, p, fraction_digits,
+                                                   mode, out);
+}
+int32_t significant_digits_of(double magnitude, bool negative, int count, digit_rounding mode,
+                              decimal_digits& out, bool fast) {
+    return fast ? generate_significant_digits(magnitude, negative, count, mode, out)
+                : generate_significant_digits_exactly(magnitude, negative, count, mode, out);
+}
+
 // F form of the value with d fraction digits and scale factor k: the digits of
 // value * 10^k, which is the value rounded at 10^-(d+k) with the exponent moved by k.
 int32_t f_form(const field_out& f, const binary_value& v, i64 d, i64 k,
-               const float_field& field) {
+               const float_field& field, bool fast) {
     decimal_digits dg;
     bool zero = true;
     i64 p = 0;
@@ -229,9 +242,9 @@ int32_t f_form(const field_out& f, const binary_value& v, i64 d, i64 k,
             rounding_of(field.flags) == digit_rounding::nearest_even) {
             return fixed_text(f, v, d, field);
         }
-        zero = generate_fraction_digits(v.magnitude, v.negative, static_cast<int>(least_p - k),
-                                        clamp_count(d + k), rounding_of(field.flags),
-                                        dg) == CVT_ZERO;
+        zero = fraction_digits_of(v.magnitude, v.negative, static_cast<int>(least_p - k),
+                                  clamp_count(d + k), rounding_of(field.flags), dg,
+                                  fast) == CVT_ZERO;
         p = dg.exponent + k;
     } else {
         dg.first = 0;
@@ -273,7 +286,7 @@ i64 engineering_digits(i64 p) { return ((p - 1) % 3 + 3) % 3 + 1; }
 // E form (E, D, ES, EN, and G when it chooses E) with scale factor k. `rounded_to_d`,
 // when given, holds the value's digits rounded to d significant digits.
 int32_t e_form(const field_out& f, const binary_value& v, i64 k, bool engineering,
-               const float_field& field, const digit_view* rounded_to_d) {
+               const float_field& field, const digit_view* rounded_to_d, bool fast) {
     i64 d = field.fraction_digits;
     bool zero = v.cls == float_class::zero;
     digit_rounding mode = rounding_of(field.flags);
@@ -289,8 +302,8 @@ int32_t e_form(const field_out& f, const binary_value& v, i64 k, bool engineerin
         if (!zero) {
             i64 p0 = decimal_exponent(v.magnitude);
             integer_digits = engineering_digits(p0);
-            generate_significant_digits(v.magnitude, v.negative, clamp_count(d + integer_digits),
-                                        mode, dg);
+            significant_digits_of(v.magnitude, v.negative, clamp_count(d + integer_digits),
+                                  mode, dg, fast);
             p = dg.exponent;
             if (p != p0) integer_digits = engineering_digits(p);  // carried to a power of 10
             digit_text = dg.digits();
@@ -304,7 +317,7 @@ int32_t e_form(const field_out& f, const binary_value& v, i64 k, bool engineerin
             digit_text = rounded_to_d->text;
             digit_count_generated = rounded_to_d->count;
             p = rounded_to_d->exponent;
-        } else if (significant <= fast_digit_limit &&
+        } else if (fast && significant <= fast_digit_limit &&
                    fast_rounded_digits(v.magnitude, v.negative,
                                        float_digits_detail::decimal_exponent_of(v.magnitude),
                                        static_cast<int>(significant), mode,
@@ -321,8 +334,8 @@ int32_t e_form(const field_out& f, const binary_value& v, i64 k, bool engineerin
             digit_count_generated = significant;
             p = q;
         } else {
-            generate_significant_digits(v.magnitude, v.negative, clamp_count(significant), mode,
-                                        dg);
+            significant_digits_of(v.magnitude, v.negative, clamp_count(significant), mode,
+                                  dg, fast);
             digit_text = dg.digits();
             digit_count_generated = dg.count;
             p = dg.exponent;
@@ -381,9 +394,95 @@ int32_t e_form(const field_out& f, const binary_value& v, i64 k, bool engineerin
     return CVT_OK;
 }
 
+// E and ES fields (scale factor k) of a nonzero value whose digits the fast generator
+// gives: the text of e_form, laid out from the rounded integer in one pass. False when
+// e_form must make the field.
+[[gnu::noinline]] bool fast_e_form(const field_out& f, const binary_value& v, i64 k,
+                                   const float_field& field, int32_t& status) {
+    i64 d = field.fraction_digits;
+    if ((d < 1 && k < 1) || k <= -d || k > d + 1) return false;
+    i64 significant = k <= 0 ? d + k : d + 1;
+    if (significant > fast_digit_limit) return false;
+    int p = float_digits_detail::decimal_exponent_of(v.magnitude);
+    scaled_value scaled;
+    if (!scale_by_power_of_ten(v.magnitude, static_cast<int>(significant) - p, scaled)) {
+        return false;
+    }
+    uint64_t n = scaled.integer;
+    if (rounds_away_from_zero(rounding_of(field.flags), v.negative, scaled.rest, (n & 1) != 0)) {
+        ++n;
+        if (n == float_digits_detail::powers_of_ten[significant]) {  // carried to 10^p
+            n = float_digits_detail::powers_of_ten[significant - 1];
+            ++p;
+        }
+    }
+    i64 exponent = p - k;
+    uint64_t exponent_magnitude = static_cast<uint64_t>(exponent < 0 ? -exponent : exponent);
+    i64 c = 1 + (exponent_magnitude >= 10) + (exponent_magnitude >= 100);  // below 1000
+    i64 e = field.exponent_digits;
+    bool letter = true;
+    i64 exponent_width = e;
+    if ((field.flags & CVT_FLOAT_EXPLICIT_EXPONENT) != 0) {
+        if (c > e) {
+            status = fill_asterisks(f, CVT_FIELD_OVERFLOW);
+            return true;
+        }
+    } else {
+        letter = !(e == 0 && c > 2);
+        if (exponent_width < c) exponent_width = c;
+        if (exponent_width < 2) exponent_width = 2;
+    }
+    i64 integer_digits = k > 0 ? k : 0;
+    i64 fraction_zeros = k < 0 ? -k : 0;
+    char sign = sign_of(v.negative, false, field);
+    i64 needed = (sign != 0) + integer_digits + 1 + fraction_zeros + (significant - integer_digits) +
+                 letter + 1 + exponent_width;
+    bool leading_zero = integer_digits == 0 && needed + 1 <= f.columns && !f.compact;
+    needed += leading_zero;
+    if (needed > f.columns) {
+        status = fill_asterisks(f, CVT_FIELD_OVERFLOW);
+        return true;
+    }
+    constexpr i64 text_limit = 64;
+    if (needed > text_limit || exponent_width < 2 || exponent_width > 4) return false;
+    // The text is built in a buffer with room for the twenty-digit block before it: the
+    // block goes first, ending where the digits end, and what precedes the digits is
+    // stored over its leading zeros.
+    char buffer[40 + text_limit];
+    char* body = buffer + 32;  // the point or the first integer digit
+    char* first_digit = body + 1 + fraction_zeros;
+    float_digits_detail::write_twenty_digits(first_digit + significant - 20, n);
+    if (integer_digits > 0) {
+        // "ddd.fff": the integer digits move one place left, over the point's place.
+        first_digit[-1] = first_digit[0];
+        if (integer_digits > 1) {
+            std::memmove(first_digit, first_digit + 1, static_cast<size_t>(integer_digits - 1));
+        }
+        first_digit[integer_digits - 1] = '.';
+    } else {
+        // ".000ddd": the block's leading zeros are the fraction's zeros when enough.
+        if (fraction_zeros > 20 - significant) {
+            std::memset(body + 1, '0', static_cast<size_t>(fraction_zeros));
+        }
+        body[0] = '.';
+    }
+    body[-1] = '0';                  // kept with the leading zero only
+    body[-1 - leading_zero] = sign;  // kept when there is a sign
+    char* t = first_digit + significant;
+    std::memcpy(t + letter + 1 + exponent_width - 4, four_digit_text[exponent_magnitude].text, 4);
+    *t = (field.flags & CVT_FLOAT_D_LETTER) != 0 ? 'D' : 'E';
+    t += letter;
+    *t = exponent < 0 ? '-' : '+';
+    field_text out;
+    copy_bytes(out.begin(f, needed), body - (sign != 0) - leading_zero, needed);
+    status = CVT_OK;
+    return true;
+}
+
 // G: F form for values that show in d significant digits as 0.1 <= |x| < 10^d, in the
 // first w - n columns with n blanks after them; E form otherwise.
-int32_t g_form(const field_out& full, const binary_value& v, const float_field& field) {
+int32_t g_form(const field_out& full, const binary_value& v, const float_field& field,
+               bool fast) {
     i64 d = field.fraction_digits;
     i64 n = field.exponent_digits == 0 ? 4 : i64(field.exponent_digits) + 2;
     field_out f_part = full;
@@ -391,22 +490,22 @@ int32_t g_form(const field_out& full, const binary_value& v, const float_field& 
     bool zero_as_f = (field.flags & CVT_FLOAT_G_ZERO_AS_F) != 0;
     bool list_style = (field.options & CVT_FLOAT_LIST_G) != 0;
     if (v.cls == float_class::zero) {
-        if (!zero_as_f) return e_form(full, v, field.scale, false, field, nullptr);
-        if (list_style) return f_form(full, v, d, 0, field);
+        if (!zero_as_f) return e_form(full, v, field.scale, false, field, nullptr, fast);
+        if (list_style) return f_form(full, v, d, 0, field, fast);
         if (d - 1 < 0) return fill_asterisks(full, CVT_FIELD_OVERFLOW);
-        return f_form(f_part, v, d - 1, 0, field);
+        return f_form(f_part, v, d - 1, 0, field, fast);
     }
     if (list_style && !zero_as_f) {
         i64 p0 = decimal_exponent(v.magnitude);
-        if (p0 >= 1 && p0 <= 7) return f_form(full, v, d, 0, field);
-        return e_form(full, v, field.scale, false, field, nullptr);
+        if (p0 >= 1 && p0 <= 7) return f_form(full, v, d, 0, field, fast);
+        return e_form(full, v, field.scale, false, field, nullptr, fast);
     }
     // The value rounded to d significant digits decides the form.
     decimal_digits dg;
     digit_view digits;
     bool zero = false;
     digit_rounding mode = rounding_of(field.flags);
-    if (d >= 1 && d <= fast_digit_limit &&
+    if (fast && d >= 1 && d <= fast_digit_limit &&
         fast_rounded_digits(v.magnitude, v.negative,
                             float_digits_detail::decimal_exponent_of(v.magnitude),
                             static_cast<int>(d), mode, static_cast<int>(d), dg)) {
@@ -418,12 +517,12 @@ int32_t g_form(const field_out& full, const binary_value& v, const float_field& 
         digits.count = d;
         digits.exponent = q;
     } else if (d >= 1) {
-        generate_significant_digits(v.magnitude, v.negative, clamp_count(d), mode, dg);
+        significant_digits_of(v.magnitude, v.negative, clamp_count(d), mode, dg, fast);
         digits = view_of(dg);
     } else {  // no significant digit: the value rounds to zero or to 10^p
         i64 p0 = decimal_exponent(v.magnitude);
-        zero = generate_fraction_digits(v.magnitude, v.negative, static_cast<int>(p0),
-                                        clamp_count(-p0), mode, dg) == CVT_ZERO;
+        zero = fraction_digits_of(v.magnitude, v.negative, static_cast<int>(p0),
+                                  clamp_count(-p0), mode, dg, fast) == CVT_ZERO;
         digits = view_of(dg);
         if (zero) digits.exponent = p0;
     }
@@ -432,7 +531,7 @@ int32_t g_form(const field_out& full, const binary_value& v, const float_field& 
         // Rounding at d - p fraction digits gives these same digits.
         return write_f(f_part, digits, zero, p, v.negative, d - p, field);
     }
-    return e_form(full, v, field.scale, false, field, d >= 1 ? &digits : nullptr);
+    return e_form(full, v, field.scale, false, field, d >= 1 ? &digits : nullptr, fast);
 }
 
 int32_t special_value(const field_out& f, const binary_value& v) {
@@ -448,10 +547,10 @@ int32_t special_value(const field_out& f, const binary_value& v) {
     return status;
 }
 
-}  // namespace
-
-int32_t format_float_field(const binary_value& value, const float_field& field, char* out,
-                           int32_t* length) {
+// The field, with or without the fast digit generator and layout.
+[[gnu::always_inline]] inline int32_t float_field_text(const binary_value& value,
+                                                       const float_field& field, char* out,
+                                                       int32_t* length, bool fast) {
     int32_t ignored_length;
     if (length == nullptr) length = &ignored_length;
     *length = 0;
@@ -466,13 +565,31 @@ int32_t format_float_field(const binary_value& value, const float_field& field, 
         return special_value(f, value);
     }
     int32_t flags = field.flags;
-    if ((flags & CVT_FLOAT_EN_FORM) != 0) return e_form(f, value, 3, true, field, nullptr);
-    if ((flags & CVT_FLOAT_ES_FORM) != 0) return e_form(f, value, 1, false, field, nullptr);
-    if ((flags & CVT_FLOAT_E_FORM) != 0) return e_form(f, value, field.scale, false, field, nullptr);
-    if ((flags & CVT_FLOAT_F_FORM) != 0) {
-        return f_form(f, value, field.fraction_digits, field.scale, field);
+    if ((flags & CVT_FLOAT_EN_FORM) != 0) return e_form(f, value, 3, true, field, nullptr, fast);
+    if ((flags & (CVT_FLOAT_ES_FORM | CVT_FLOAT_E_FORM)) != 0) {
+        i64 k = (flags & CVT_FLOAT_ES_FORM) != 0 ? 1 : field.scale;
+        int32_t status;
+        if (fast && value.cls != float_class::zero && fast_e_form(f, value, k, field, status)) {
+            return status;
+        }
+        return e_form(f, value, k, false, field, nullptr, fast);
     }
-    return g_form(f, value, field);
+    if ((flags & CVT_FLOAT_F_FORM) != 0) {
+        return f_form(f, value, field.fraction_digits, field.scale, field, fast);
+    }
+    return g_form(f, value, field, fast);
+}
+
+}  // namespace
+
+int32_t format_float_field(const binary_value& value, const float_field& field, char* out,
+                           int32_t* length) {
+    return float_field_text(value, field, out, length, true);
+}
+
+int32_t format_float_field_exactly(const binary_value& value, const float_field& field,
+                                   char* out, int32_t* length) {
+    return float_field_text(value, field, out, length, false);
 }
 
 }  // namespace vornmd

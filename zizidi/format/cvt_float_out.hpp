@@ -25,4 +25,9 @@ struct float_field {
 int32_t format_float_field(const binary_value& value, const float_field& field, char* out,
                            int32_t* length);
 
+// The same field from the exact digit generator and the general layout alone: the
+// reference that the fast digits and the fast E layout must agree with.
+int32_t format_float_field_exactly(const binary_value& value, const float_field& field,
+                                   char* out, int32_t* length);
+
 }  // namespace vornmd

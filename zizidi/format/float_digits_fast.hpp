@@ -114,10 +114,32 @@ inline void write_four_digits(char* dst, uint32_t n) {
     std::memcpy(dst + 2, digit_pairs.text + 2 * low, 2);
 }
 
-// Eight digits of n < 10^8 at dst.
+// Eight digits of n < 10^8 at dst. On a little-endian machine the digits are formed in the
+// lanes of one word: two halves of four digits, four pairs, eight digits, the first digit
+// in the lowest byte; v * 10486 >> 20 is v / 100 for v < 10^4 and v * 103 >> 10 is v / 10
+// for v < 100.
 inline void write_eight_digits(char* dst, uint32_t n) {
-    write_four_digits(dst, n / 10000);
-    write_four_digits(dst + 4, n % 10000);
+    if constexpr (std::endian::native == std::endian::little) {
+        uint64_t halves = (n / 10000) | (uint64_t(n % 10000) << 32);
+        uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007FULL;
+        uint64_t pairs = hundreds | ((halves - hundreds * 100) << 16);
+        uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000FULL;
+        uint64_t digits = tens | ((pairs - tens * 10) << 8);
+        digits += 0x3030303030303030ULL;
+        std::memcpy(dst, &digits, 8);
+    } else {
+        write_four_digits(dst, n / 10000);
+        write_four_digits(dst + 4, n % 10000);
+    }
+}
+
+// All twenty places of n (< 2^64) at dst, with leading zeros.
+inline void write_twenty_digits(char* dst, uint64_t n) {
+    uint64_t top = n / 10000000000000000ULL;
+    uint64_t rest = n % 10000000000000000ULL;
+    write_four_digits(dst, static_cast<uint32_t>(top));
+    write_eight_digits(dst + 4, static_cast<uint32_t>(rest / 100000000));
+    write_eight_digits(dst + 12, static_cast<uint32_t>(rest % 100000000));
 }
 
 }  // namespace float_digits_detail
@@ -182,7 +204,7 @@ inline bool scale_by_power_of_ten(double magnitude, int k, scaled_value& out) {
 // whether they are exact. A rounding that carries into a new decade gives carry_count
 // (1..20) digits "100..." with exponent p + 1. False, with out unspecified, when the fast
 // computation cannot decide.
-inline bool fast_rounded_digits(double magnitude, bool negative, int p, int count,
+[[gnu::always_inline]] inline bool fast_rounded_digits(double magnitude, bool negative, int p, int count,
                                 digit_rounding mode, int carry_count, decimal_digits& out) {
     using namespace float_digits_detail;
     scaled_value scaled;
@@ -201,11 +223,7 @@ inline bool fast_rounded_digits(double magnitude, bool negative, int p, int coun
     out.exact = scaled.rest == rest_class::zero;
     // All twenty places of n, the digits being the last out.count of them.
     static_assert(sizeof out.storage >= 20);
-    uint64_t top = n / 10000000000000000ULL;
-    uint64_t rest = n % 10000000000000000ULL;
-    write_four_digits(out.storage, static_cast<uint32_t>(top));
-    write_eight_digits(out.storage + 4, static_cast<uint32_t>(rest / 100000000));
-    write_eight_digits(out.storage + 12, static_cast<uint32_t>(rest % 100000000));
+    write_twenty_digits(out.storage, n);
     out.first = 20 - out.count;
     return true;
 }
