@@ -179,14 +179,34 @@ const char* scan_general(const char* p, const char* end, uint32_t flags, scanned
 
 // A run of plain digits at p, eight at a time where possible. The first 19 significant digits
 // accumulate into w; `count` counts them all.
-inline const char* digit_run(const char* p, const char* end, uint64_t& w, int64_t& count,
-                             bool& nonzero_beyond) {
+__attribute__((always_inline)) inline const char* digit_run(const char* p, const char* end,
+                                                           uint64_t& w, int64_t& count,
+                                                           bool& nonzero_beyond) {
+    constexpr uint64_t high = 0xF0F0F0F0F0F0F0F0ull, threes = 0x3030303030303030ull;
+    constexpr uint64_t sixes = 0x0606060606060606ull;
+    static constexpr uint64_t scale[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
     while (end - p >= 8 && count <= 11) {
-        const uint64_t eight = fast_float::read_u64(p);
-        if (!fast_float::is_made_of_eight_digits_fast(eight)) break;
-        w = w * 100000000 + fast_float::parse_eight_digits_unrolled(eight);
-        p += 8;
-        count += 8;
+        const uint64_t eight = fast_float::read_u64(p);  // the first character lowest
+        // A byte's high nibble is nonzero in `other` unless it is a digit; the carries of the
+        // addition only leave bytes after the first that is not.
+        const uint64_t other = ((eight & high) ^ threes) | (((eight + sixes) & high) ^ threes);
+        if (other == 0) {
+            w = w * 100000000 + fast_float::parse_eight_digits_unrolled(eight);
+            p += 8;
+            count += 8;
+            continue;
+        }
+        // The run ends within these eight: its n digits (n < 8, and the 19 places still hold
+        // them) moved to the top with '0's below, converted at once.
+        const int n = __builtin_ctzll(other) >> 3;
+        if (n == 1) {  // a lone digit, as before a decimal character
+            w = w * 10 + ((eight & 0xFF) - '0');
+        } else if (n > 1) {
+            const uint64_t digits = (eight << (8 * (8 - n))) | (threes >> (8 * n));
+            w = w * scale[n] + fast_float::parse_eight_digits_unrolled(digits);
+        }
+        count += n;
+        return p + n;
     }
     if (end - p <= 19 - count) {  // the rest fits: no digit goes past the first 19
         const char* const run = p;

@@ -228,6 +228,14 @@ for_status read_value(lub* unit, list_input_state& st, void* at, int32_t size, i
 for_status read_item(lub* unit, list_input_state& st, const desc_item& item,
                      const array_shape& shape) {
     const bool complex = is_complex_type(item.type);
+    const int32_t mechanism = shape.mechanism;
+    const bool is_array = mechanism >= FOR_MECH_ARRAY && mechanism <= FOR_MECH_CHAR_BOUNDED;
+    const int32_t t = item.type;
+    const bool carries_data = t != FOR_TYPE_END && t != FOR_TYPE_BATCH && t != FOR_TYPE_MARKER_END &&
+                              t != FOR_TYPE_TWO_WORD && t != FOR_TYPE_MARKER;
+    // A scalar that is not complex is its one value (the walk would visit it once).
+    if (!complex && !is_array && carries_data)
+        return read_value(unit, st, item.address, item.element_length, item.type, -1);
     int half = 0;
     return for_each_element(item, shape, [&](void* at, int32_t length) -> for_status {
         const int this_half = complex ? half : -1;

@@ -2,6 +2,7 @@
 // quoted and undelimited character values, logical and numeric values, complex constants.
 #include "zizidi/transfer/list_scanner.hpp"
 
+#include <bit>
 #include <cstring>
 
 #include "zizidi/diag/for_diags.hpp"
@@ -22,16 +23,22 @@ inline bool is_digit(uint8_t c) { return c >= '0' && c <= '9'; }
 inline bool is_exponent_letter(uint8_t c) {
     return c == 'D' || c == 'E' || c == 'Q' || c == 'd' || c == 'e' || c == 'q';
 }
-// The end of the run of digits that starts at `p`: eight bytes at a time while all eight
-// are digits (each byte tested on its own, so the byte order does not matter), then one
-// at a time.
+// The end of the run of digits that starts at `p`, eight bytes at a time: a byte's high
+// nibble is nonzero in `other` unless it is a digit. The addition's carries only leave a
+// byte that is no digit, so the first such byte is always marked; on a little-endian
+// machine it is the lowest marked one. The last bytes before `end` go one at a time.
 uint8_t* end_of_digits(uint8_t* p, const uint8_t* end) {
     constexpr uint64_t high = 0xF0F0F0F0F0F0F0F0ull, threes = 0x3030303030303030ull;
     constexpr uint64_t sixes = 0x0606060606060606ull;
     while (end - p >= 8) {
         uint64_t v;
         std::memcpy(&v, p, sizeof v);
-        if ((v & high) != threes || ((v + sixes) & high) != threes) break;
+        const uint64_t other = ((v & high) ^ threes) | (((v + sixes) & high) ^ threes);
+        if (other != 0) {
+            if constexpr (std::endian::native == std::endian::little)
+                return p + (__builtin_ctzll(other) >> 3);
+            break;
+        }
         p += 8;
     }
     while (p < end && is_digit(*p)) ++p;

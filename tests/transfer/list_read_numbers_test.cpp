@@ -1,0 +1,133 @@
+// List-directed READ of numbers whose digit runs end at every place of an eight-byte word:
+// the scanner must find each value's exact extent. A value read into a REAL(8) or REAL(4)
+// item is the conversion of exactly its text; a character that cannot stand in a number
+// anywhere in a run is a syntax error.
+#include <cstring>
+#include <random>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/internal.hpp"
+#include "vornmd/vornmd.h"
+
+namespace vornmd {
+namespace {
+
+using test::InternalFile;
+using test::Items;
+
+constexpr int syntax_error = 59, conversion_error = 64;
+
+std::string digit_run(std::mt19937_64& rng, int length) {
+    std::string s;
+    for (int i = 0; i < length; ++i) s.push_back(static_cast<char>('0' + rng() % 10));
+    return s;
+}
+
+// A numeric text: an optional sign, digit runs before and after an optional point, an
+// optional exponent with its own run.
+std::string random_number(std::mt19937_64& rng) {
+    std::string s;
+    if (rng() % 3 == 0) s += rng() % 2 ? "-" : "+";
+    const int integer = static_cast<int>(rng() % 22);
+    const bool point = integer == 0 || rng() % 4 != 0;
+    const int fraction = point ? static_cast<int>(rng() % 22) + (integer == 0 ? 1 : 0) : 0;
+    s += digit_run(rng, integer);
+    if (point) s += "." + digit_run(rng, fraction);
+    if (rng() % 2) {
+        static const char* const marks[] = {"E", "e", "D", "E+", "E-", "d-", "Q", "+", "-"};
+        s += marks[rng() % 9];
+        s += digit_run(rng, 1 + static_cast<int>(rng() % 3));
+    }
+    return s;
+}
+
+// The conversion of exactly the text; `failed` is set when it reports a problem (overflow).
+double converted_double(const std::string& text, bool* failed = nullptr) {
+    double v = 0;
+    const int s = cvt_text_to_ieee_t(text.data(), static_cast<int32_t>(text.size()), 0, 0, 0, &v);
+    if (failed != nullptr) *failed |= s != 0;
+    return v;
+}
+float converted_single(const std::string& text, bool* failed) {
+    float v = 0;
+    const int s = cvt_text_to_ieee_s(text.data(), static_cast<int32_t>(text.size()), 0, 0, 0, &v);
+    *failed |= s != 0;
+    return v;
+}
+
+// Two values and what ends each; the record is exactly the text, or has room after it.
+TEST(ListReadNumbers, EachValueIsExactlyItsText) {
+    static const char* const separators[] = {",", " ", ", ", "\t", "  ,  "};
+    static const char* const endings[] = {"", " ", "/", ",", "      ,        "};
+    std::mt19937_64 rng(9090);
+    int failures = 0;
+    for (int i = 0; i < 4000; ++i) {
+        const std::string a = random_number(rng), b = random_number(rng);
+        const std::string text = a + separators[rng() % 5] + b + endings[rng() % 5];
+        InternalFile file(text);
+        double x = -7;
+        float y = -7;
+        Items it;
+        file.add_to(it).r8(&x).r4(&y).end();
+        const int status =
+            for_read_int_lis(it.frame(), FOR_SF_ERR_HANDLED | FOR_SF_END, it.desc(), it.addr());
+        bool failed = false;
+        const double want_x = converted_double(a, &failed);
+        const float want_y = converted_single(b, &failed);
+        // A value out of range is a conversion error of the statement.
+        const bool bad = failed ? status != conversion_error
+                                : status != 0 || std::memcmp(&x, &want_x, 8) != 0 ||
+                                      std::memcmp(&y, &want_y, 4) != 0;
+        if (bad && ++failures <= 10)
+            ADD_FAILURE() << "[" << text << "]: status " << status << ", " << x << " " << y
+                          << " want " << want_x << " " << want_y;
+    }
+    EXPECT_EQ(0, failures);
+}
+
+// A character that is no part of a number, put anywhere into a digit run, makes the value a
+// syntax error; a separator there ends the value instead.
+TEST(ListReadNumbers, StrayCharacterInARunIsASyntaxError) {
+    std::mt19937_64 rng(9191);
+    int failures = 0;
+    for (int length = 1; length <= 24; ++length) {
+        for (int at = 0; at < length; ++at) {
+            std::string run = digit_run(rng, length);
+            for (const char stray : {':', 'a', ';', '#'}) {
+                std::string text = run;
+                text[static_cast<size_t>(at)] = stray;
+                for (const std::string& tail : {std::string(), std::string(" 5"), std::string(9, ' ')}) {
+                    InternalFile file(text + tail);
+                    double x = 0;
+                    Items it;
+                    file.add_to(it).r8(&x).end();
+                    const int status =
+                        for_read_int_lis(it.frame(), FOR_SF_ERR_HANDLED | FOR_SF_END, it.desc(), it.addr());
+                    if (status != syntax_error && ++failures <= 10)
+                        ADD_FAILURE() << "[" << text + tail << "]: status " << status;
+                }
+            }
+            // A separator in the run: two values, the digits either side (a first one null).
+            if (at == length - 1) continue;
+            std::string text = run;
+            text[static_cast<size_t>(at)] = ',';
+            InternalFile file(text);
+            double x = -1, y = -1;
+            Items it;
+            file.add_to(it).r8(&x).r8(&y).end();
+            const int status = for_read_int_lis(it.frame(), FOR_SF_ERR_HANDLED | FOR_SF_END, it.desc(), it.addr());
+            const std::string left = run.substr(0, static_cast<size_t>(at));
+            const std::string right = run.substr(static_cast<size_t>(at) + 1);
+            const double want_x = left.empty() ? -1 : converted_double(left);
+            const double want_y = right.empty() ? -1 : converted_double(right);
+            if ((status != 0 || x != want_x || y != want_y) && ++failures <= 10)
+                ADD_FAILURE() << "[" << text << "]: status " << status << ", " << x << " " << y;
+        }
+    }
+    EXPECT_EQ(0, failures);
+}
+
+}  // namespace
+}  // namespace vornmd
