@@ -331,7 +331,40 @@ int low_level_write(lub* unit, const void* data, uint32_t count) {
     return 1;
 }
 
+namespace {
+
+// The usual text file: STREAM_LF records under LIST carriage control on a file that is not
+// the console, advancing, with no line owed on the file. The record gets its CR LF and
+// goes out; everything else takes the general way below.
+bool plain_text_record(const lub* unit) {
+    const file_node* node = unit->node;
+    return unit->record_type == record_type::stream_lf &&
+           unit->carriage_control == carriage::list &&
+           unit->device_class != device_class::fmt_seq_device &&
+           (unit->option_flags & option_flag::nonadvancing_pending) == 0 &&
+           (node == nullptr || (node->line_open == 0 && node->line_open_2 == 0));
+}
+
+for_status write_plain_text_record(lub* unit) {
+    uint8_t* last = record_end_of(unit);
+    if (last < record_base_of(unit)) last = record_base_of(unit);
+    if (ensure_room(unit, offset_of(unit, last) + spare_after_record) != 0)
+        return cond::record_overflow;
+    // The buffer may have moved.
+    uint8_t* const base = record_base_of(unit);
+    last = record_end_of(unit);
+    if (last < base) last = base;
+    last[0] = carriage_return;
+    last[1] = line_feed;
+    last += 2;
+    if (file_node* node = unit->node) node->last_writer = unit;
+    return finish_write(unit, base, last);
+}
+
+}  // namespace
+
 for_status write_formatted_record(lub* unit) {
+    if (plain_text_record(unit)) return write_plain_text_record(unit);
     const uint8_t type = normalized_type(unit);
     if (!is_formatted_record_type(type)) {
         for__internal_error("for_put", __LINE__);
