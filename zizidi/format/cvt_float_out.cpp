@@ -445,13 +445,18 @@ int32_t e_form(const field_out& f, const binary_value& v, i64 k, bool engineerin
     }
     constexpr i64 text_limit = 64;
     if (needed > text_limit || exponent_width < 2 || exponent_width > 4) return false;
-    // The text is built in a buffer with room for the twenty-digit block before it: the
-    // block goes first, ending where the digits end, and what precedes the digits is
+    // The text is built in a buffer with room before it for the digit block and blanks:
+    // the block goes first, ending where the digits end, and what precedes the digits is
     // stored over its leading zeros.
-    char buffer[40 + text_limit];
-    char* body = buffer + 32;  // the point or the first integer digit
+    char buffer[72 + text_limit];
+    char* body = buffer + 64;  // the point or the first integer digit
     char* first_digit = body + 1 + fraction_zeros;
-    float_digits_detail::write_twenty_digits(first_digit + significant - 20, n);
+    i64 block = significant <= 17 ? 17 : 20;
+    if (block == 17) {
+        float_digits_detail::write_seventeen_digits(first_digit + significant - 17, n);
+    } else {
+        float_digits_detail::write_twenty_digits(first_digit + significant - 20, n);
+    }
     if (integer_digits > 0) {
         // "ddd.fff": the integer digits move one place left, over the point's place.
         first_digit[-1] = first_digit[0];
@@ -461,7 +466,7 @@ int32_t e_form(const field_out& f, const binary_value& v, i64 k, bool engineerin
         first_digit[integer_digits - 1] = '.';
     } else {
         // ".000ddd": the block's leading zeros are the fraction's zeros when enough.
-        if (fraction_zeros > 20 - significant) {
+        if (fraction_zeros > block - significant) {
             std::memset(body + 1, '0', static_cast<size_t>(fraction_zeros));
         }
         body[0] = '.';
@@ -473,8 +478,17 @@ int32_t e_form(const field_out& f, const binary_value& v, i64 k, bool engineerin
     *t = (field.flags & CVT_FLOAT_D_LETTER) != 0 ? 'D' : 'E';
     t += letter;
     *t = exponent < 0 ? '-' : '+';
-    field_text out;
-    copy_bytes(out.begin(f, needed), body - (sign != 0) - leading_zero, needed);
+    char* text = body - (sign != 0) - leading_zero;
+    i64 start = f.columns - needed;
+    if (!f.compact && start <= 32 && f.width == f.columns) {
+        // Blanks stored before the text make the whole field one copy.
+        std::memcpy(text - 32, blank_run, 32);
+        copy_bytes(f.out, text - start, f.width);
+        *f.length = static_cast<int32_t>(f.width);
+    } else {
+        field_text out;
+        copy_bytes(out.begin(f, needed), text, needed);
+    }
     status = CVT_OK;
     return true;
 }
@@ -605,7 +619,7 @@ extern "C" FOR_EXPORT int32_t cvt_ieee_s_to_text_ex(const void* value, int32_t w
     std::memcpy(&bits, value, sizeof bits);
     float_field field{width, scale, fraction_digits, integer_digit_limit, exponent_digits, flags,
                       options};
-    return vornmd::format_float_field(vornmd::decode_ieee_single(bits), field, out, nullptr);
+    return vornmd::float_field_text(vornmd::decode_ieee_single(bits), field, out, nullptr, true);
 }
 
 extern "C" FOR_EXPORT int32_t cvt_ieee_t_to_text_ex(const void* value, int32_t width, int32_t scale,
@@ -617,7 +631,7 @@ extern "C" FOR_EXPORT int32_t cvt_ieee_t_to_text_ex(const void* value, int32_t w
     std::memcpy(&bits, value, sizeof bits);
     float_field field{width, scale, fraction_digits, integer_digit_limit, exponent_digits, flags,
                       options};
-    return vornmd::format_float_field(vornmd::decode_ieee_double(bits), field, out, nullptr);
+    return vornmd::float_field_text(vornmd::decode_ieee_double(bits), field, out, nullptr, true);
 }
 
 extern "C" FOR_EXPORT int32_t cvt_ieee_s_to_text(const void* value, int32_t width, int32_t scale,

@@ -200,38 +200,6 @@ void set_zero(decimal_digits& out) {
 
 }  // namespace
 
-binary_value decode_ieee_double(uint64_t bits) {
-    binary_value v;
-    v.negative = (bits >> 63) != 0;
-    uint64_t magnitude_bits = bits & ~(uint64_t(1) << 63);
-    v.magnitude = std::bit_cast<double>(magnitude_bits);
-    int biased = static_cast<int>(magnitude_bits >> 52);
-    if (biased == 0x7FF) {
-        v.cls = (magnitude_bits & fraction_mask) != 0 ? float_class::nan : float_class::infinity;
-    } else if (biased != 0) {
-        v.cls = float_class::normal;
-    } else {
-        v.cls = magnitude_bits != 0 ? float_class::subnormal : float_class::zero;
-    }
-    return v;
-}
-
-binary_value decode_ieee_single(uint32_t bits) {
-    binary_value v;
-    v.negative = (bits >> 31) != 0;
-    uint32_t magnitude_bits = bits & 0x7FFFFFFFu;
-    v.magnitude = static_cast<double>(std::bit_cast<float>(magnitude_bits));
-    uint32_t biased = magnitude_bits >> 23;
-    if (biased == 0xFF) {
-        v.cls = (magnitude_bits & 0x7FFFFFu) != 0 ? float_class::nan : float_class::infinity;
-    } else if (biased != 0) {
-        v.cls = float_class::normal;
-    } else {
-        v.cls = magnitude_bits != 0 ? float_class::subnormal : float_class::zero;
-    }
-    return v;
-}
-
 int decimal_exponent(double magnitude) {
     return float_digits_detail::decimal_exponent_of(magnitude);
 }

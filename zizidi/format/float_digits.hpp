@@ -1,6 +1,7 @@
 // Digit generator: a binary floating-point value to correctly rounded decimal digits.
 #pragma once
 
+#include <bit>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -20,8 +21,38 @@ struct binary_value {
     float_class cls;
 };
 
-binary_value decode_ieee_double(uint64_t bits);
-binary_value decode_ieee_single(uint32_t bits);
+inline binary_value decode_ieee_double(uint64_t bits) {
+    binary_value v;
+    v.negative = (bits >> 63) != 0;
+    uint64_t magnitude_bits = bits & ~(uint64_t(1) << 63);
+    v.magnitude = std::bit_cast<double>(magnitude_bits);
+    int biased = static_cast<int>(magnitude_bits >> 52);
+    if (biased == 0x7FF) {
+        bool payload = (magnitude_bits & ((uint64_t(1) << 52) - 1)) != 0;
+        v.cls = payload ? float_class::nan : float_class::infinity;
+    } else if (biased != 0) {
+        v.cls = float_class::normal;
+    } else {
+        v.cls = magnitude_bits != 0 ? float_class::subnormal : float_class::zero;
+    }
+    return v;
+}
+
+inline binary_value decode_ieee_single(uint32_t bits) {
+    binary_value v;
+    v.negative = (bits >> 31) != 0;
+    uint32_t magnitude_bits = bits & 0x7FFFFFFFu;
+    v.magnitude = static_cast<double>(std::bit_cast<float>(magnitude_bits));
+    uint32_t biased = magnitude_bits >> 23;
+    if (biased == 0xFF) {
+        v.cls = (magnitude_bits & 0x7FFFFFu) != 0 ? float_class::nan : float_class::infinity;
+    } else if (biased != 0) {
+        v.cls = float_class::normal;
+    } else {
+        v.cls = magnitude_bits != 0 ? float_class::subnormal : float_class::zero;
+    }
+    return v;
+}
 
 // More significant digits than this are never generated; further digits are "0".
 inline constexpr int max_generated_digits = 37;

@@ -142,6 +142,14 @@ inline void write_twenty_digits(char* dst, uint64_t n) {
     write_eight_digits(dst + 12, static_cast<uint32_t>(rest % 100000000));
 }
 
+// Seventeen places of n < 10^17 at dst, with leading zeros.
+inline void write_seventeen_digits(char* dst, uint64_t n) {
+    uint64_t rest = n % 10000000000000000ULL;
+    dst[0] = static_cast<char>('0' + n / 10000000000000000ULL);
+    write_eight_digits(dst + 1, static_cast<uint32_t>(rest / 100000000));
+    write_eight_digits(dst + 9, static_cast<uint32_t>(rest % 100000000));
+}
+
 }  // namespace float_digits_detail
 
 // magnitude * 10^k split into its integer part and the class of its fraction.
