@@ -11,6 +11,7 @@
 
 #include "format/fmt_support.hpp"
 #include "support/internal.hpp"
+#include "support/tempdir.hpp"
 #include "zizidi/core/for_desc_item.hpp"
 #include "zizidi/core/lub.hpp"
 #include "zizidi/format/for_intrp_fmt.hpp"
@@ -158,6 +159,55 @@ TEST(SingleDescriptorStep, StatementsOverRecordsAndBatches) {
     EXPECT_EQ(1, i);
     EXPECT_EQ(2, j);
     EXPECT_EQ(3, k);
+}
+
+TEST(SingleDescriptorStep, AFormatChangedInPlaceIsTakenAnew) {
+    // Statements on one unit whose format stands at one place holding one format, then
+    // another: each statement uses what is there. WRITE (u,fmt) 7, 8 (7.0 alone under F).
+    struct change_case {
+        const char* text;
+        const char* records;
+    };
+    const change_case cases[] = {
+        {"(I3)", "  7\n  8\n"}, {"(I5)", "    7\n    8\n"}, {"(I3)", "  7\n  8\n"},
+        {"(F4.1)", " 7.0\n"},    {"(I1,I2)", "7 8\n"},         {"(I2)", " 7\n 8\n"},
+        {"(2I1)", "78\n"},
+    };
+    auto items = [](Items& it, const char* text) {
+        if (text[1] == 'F') it.value_r8(7.0);
+        else it.value_i4(7).value_i4(8);
+        it.end();
+    };
+    std::string expected;
+    for (const change_case& c : cases) expected += c.records;
+    TempDir dir;
+    const std::string path = dir.path("formats.txt");
+    constexpr int32_t unit = 21;
+    ASSERT_EQ(0, open_file(unit, path));
+    alignas(8) uint8_t place[64];
+    for (const change_case& c : cases) {
+        SCOPED_TRACE(c.text);
+        uint8_t* compiled = nullptr;
+        ASSERT_EQ(0u, compile_format(c.text, std::strlen(c.text), &compiled));
+        std::memcpy(place, compiled, sizeof place);
+        release_compiled_format(compiled);
+        Items it;
+        items(it, c.text);
+        EXPECT_EQ(0, for_write_seq_fmt(it.frame(), unit, FOR_SF_ERR_HANDLED, it.desc(),
+                                       it.addr(), place));
+    }
+    // A format given as text is compiled by each statement into storage of its own, which
+    // the next statement may well be given again.
+    for (const change_case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const for_text_descriptor text = {static_cast<for_word>(std::strlen(c.text)), c.text};
+        Items it;
+        items(it, c.text);
+        EXPECT_EQ(0, for_write_seq_fmt(it.frame(), unit, FOR_SF_ERR_HANDLED | FOR_SF_FORMAT_TEXT,
+                                       it.desc(), it.addr(), &text));
+    }
+    ASSERT_EQ(0, close_unit(unit));
+    EXPECT_EQ(crlf(expected + expected), read_file(path));
 }
 
 TEST(ScalarItems, ByReferenceAsTheDecoderTakesThem) {

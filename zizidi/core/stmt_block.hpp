@@ -58,6 +58,10 @@ struct format_state {
     uint16_t single_e;
     int32_t single_r;
     int32_t single_w;
+    // The three long elements the single_ fields were last taken from: a later statement
+    // with the same elements at the same place compares them instead of taking them apart.
+    const uint8_t* single_code;
+    uint8_t single_bytes[3 * FOR_FMT_LONG_BYTES];
 };
 
 // Marks the list-directed and NAMELIST transfers set for the edit conversion.

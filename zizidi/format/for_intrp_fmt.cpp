@@ -309,6 +309,24 @@ uint32_t load_u32(const uint8_t* at) {
     return v;
 }
 
+// The three long elements at `code` are `saved`. They are compared one element at a time,
+// so that nothing is read beyond an element that already differs (as the interpreter would
+// not read it either).
+inline bool same_element(const uint8_t* code, const uint8_t* saved) {
+    uint64_t a, b;
+    uint32_t c, d;
+    std::memcpy(&a, code, 8);
+    std::memcpy(&b, saved, 8);
+    std::memcpy(&c, code + 8, 4);
+    std::memcpy(&d, saved + 8, 4);
+    return ((a ^ b) | (c ^ d)) == 0;
+}
+bool same_elements(const uint8_t* code, const uint8_t* saved) {
+    return same_element(code, saved) &&
+           same_element(code + FOR_FMT_LONG_BYTES, saved + FOR_FMT_LONG_BYTES) &&
+           same_element(code + 2 * FOR_FMT_LONG_BYTES, saved + 2 * FOR_FMT_LONG_BYTES);
+}
+
 // A format (D) in any other layout (short elements among them); sets the single_ fields.
 [[gnu::noinline]] void find_single_descriptor(format_state* fmt, const uint8_t* code) {
     // The format start, long or short, without VFE references (their values would be
@@ -350,6 +368,11 @@ void start_format(format_state* fmt, const uint8_t* code) {
     fmt->current = code;
     fmt->single_end = nullptr;
     if (code == nullptr) return;
+    if (code == fmt->single_code && same_elements(code, fmt->single_bytes)) {
+        fmt->single_end = code + 2 * FOR_FMT_LONG_BYTES;
+        return;
+    }
+    fmt->single_code = nullptr;
     // The layout the format compiler writes for (D): three long elements. The first word of
     // a long element is opcode, VFE flags, e, d (little-endian); a bare format start or end
     // is that word with only the opcode, and zero r and w.
@@ -366,6 +389,8 @@ void start_format(format_state* fmt, const uint8_t* code) {
             fmt->single_w = static_cast<int32_t>(load_u32(code + FOR_FMT_LONG_BYTES + 8));
             fmt->single_d = ((integer_like_ops >> op) & 1) != 0 ? 1 : (word >> 24) & 0xFF;
             fmt->single_e = (word >> 16) & 0xFF;
+            fmt->single_code = code;
+            std::memcpy(fmt->single_bytes, code, sizeof fmt->single_bytes);
             return;
         }
     }
