@@ -394,7 +394,48 @@ bool low_level_read(plat::handle h, void* buffer, uint32_t count, uint32_t* done
     return plat::read_file(h, buffer, count, done);
 }
 
+namespace {
+
+// A STREAM_LF record already read ahead in full, on a unit that owes no output: the
+// usual next line of a text file, made current without the general steps.
+inline bool take_read_ahead_line(lub* unit, for_status* status) {
+    if (unit->record_type != record_type::stream_lf ||
+        (unit->device_flags & device_flag::compat_end_mark_owed) != 0 ||
+        (unit->open_flags & open_flag::held_back) != 0)
+        return false;
+    file_node* node = unit->node;
+    if (node != nullptr && is_formatted(unit) && node->line_open) return false;
+    const uint32_t available = readahead_available(unit);
+    if (available == 0) return false;
+    uint8_t* from = unit->readahead_next;
+    auto* at = static_cast<uint8_t*>(std::memchr(from, line_feed, available));
+    if (at == nullptr) return false;
+    if (node != nullptr) {
+        node->line_open_2 = 0;
+        node->pending_flag_2 = 0;
+    }
+    unit->record_cursor = from;
+    set_readahead(unit, at + 1, available - static_cast<uint32_t>(at + 1 - from));
+    clear_pending_columns(unit);
+    if (at > from && at[-1] == carriage_return) --at;
+    unit->record_limit = at;
+    // A record of one CTRL-Z is the end of the file.
+    *status = at - from == 1 && *from == control_z && is_formatted(unit) ? end_file_mark(unit) : 0;
+    return true;
+}
+
+[[gnu::noinline]] for_status get_record_generally(lub* unit);
+
+}  // namespace
+
 for_status get_record(lub* unit) {
+    if (for_status taken = 0; take_read_ahead_line(unit, &taken)) return taken;
+    return get_record_generally(unit);
+}
+
+namespace {
+
+for_status get_record_generally(lub* unit) {
     for_status status = settle_output(unit);
     if (status != 0) return status;
 
@@ -434,6 +475,8 @@ for_status get_record(lub* unit) {
         return end_file_mark(unit);
     return 0;
 }
+
+}  // namespace
 
 for_status read_direct_record(lub* unit) {
     const uint32_t length = unit->record_length;
