@@ -45,16 +45,29 @@ for_status fmt_internal_begin(fmt_call& c) {
     if (desc[0] == FOR_TYPE_CHARACTER && desc[1] == FOR_MECH_CHAR &&
         static_cast<for_sword>(c.cursor.addr[0]) <= INT32_MAX) {
         // A character scalar, the common internal file: its length word (negative counts as
-        // 0) and address, taken as the item decoder takes them.
+        // 0) and address, taken as the item decoder takes them; one record of that length.
         const for_sword length = static_cast<for_sword>(c.cursor.addr[0]);
         const int32_t bytes = length < 0 ? 0 : static_cast<int32_t>(length);
-        file = {reinterpret_cast<void*>(c.cursor.addr[1]), bytes, FOR_TYPE_CHARACTER, bytes};
-        shape.mechanism = FOR_MECH_CHAR;
+        uint8_t* address = reinterpret_cast<uint8_t*>(c.cursor.addr[1]);
         c.cursor.desc = desc + 2;
         c.cursor.addr += 2;
-    } else if (for_status st = decode_item(&c.cursor, &file, &shape)) {
-        return st;
+        u->file_name = const_cast<char*>(s.is_read ? internal_read_name : internal_write_name);
+        uint8_t* staging = s.inline_staging;
+        if (bytes > fmt_inline_staging_bytes) {
+            staging = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(bytes)));
+            if (staging == nullptr) return cond::no_memory;
+            b->allocated_buffer = staging;
+            b->flags |= stmt_block_allocated_buffer;
+        }
+        if (s.is_read && bytes > 0) std::memcpy(staging, address, static_cast<size_t>(bytes));
+        s.staging = staging;
+        s.internal_address = address;
+        s.internal_record_length = bytes;
+        s.internal_records_left = 0;
+        start_record(c, staging);
+        return 0;
     }
+    if (for_status st = decode_item(&c.cursor, &file, &shape)) return st;
     if (file.type == FOR_TYPE_END || file.type == FOR_TYPE_BATCH ||
         file.type == FOR_TYPE_MARKER_END || file.type == FOR_TYPE_TWO_WORD ||
         file.type == FOR_TYPE_MARKER)
@@ -158,10 +171,13 @@ uint32_t extra_flags(uint32_t flags, va_list args) {
 
 extern "C" FOR_EXPORT int for_write_int_fmt(for_word* frame, uint32_t flags, const uint8_t* desc,
                                             const for_word* addr, const void* format, ...) {
-    va_list args;
-    va_start(args, format);
-    const uint32_t extra = extra_flags(flags, args);
-    va_end(args);
+    uint32_t extra = 0;
+    if (flags & FOR_SF_EXTRA) {
+        va_list args;
+        va_start(args, format);
+        extra = extra_flags(flags, args);
+        va_end(args);
+    }
     fmt_start_args a{frame, FOR_UNIT_INTERNAL, flags, extra, desc, addr, format, 0,
                      fmt_medium::internal, false, false};
     return fmt_start(a);
@@ -169,10 +185,13 @@ extern "C" FOR_EXPORT int for_write_int_fmt(for_word* frame, uint32_t flags, con
 
 extern "C" FOR_EXPORT int for_read_int_fmt(for_word* frame, uint32_t flags, const uint8_t* desc,
                                            const for_word* addr, const void* format, ...) {
-    va_list args;
-    va_start(args, format);
-    const uint32_t extra = extra_flags(flags, args);
-    va_end(args);
+    uint32_t extra = 0;
+    if (flags & FOR_SF_EXTRA) {
+        va_list args;
+        va_start(args, format);
+        extra = extra_flags(flags, args);
+        va_end(args);
+    }
     fmt_start_args a{frame, FOR_UNIT_INTERNAL, flags, extra, desc, addr, format, 0,
                      fmt_medium::internal, true, false};
     return fmt_start(a);
