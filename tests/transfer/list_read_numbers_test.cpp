@@ -5,11 +5,13 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "support/internal.hpp"
 #include "vornmd/vornmd.h"
+#include "zizidi/transfer/list_scanner.hpp"
 
 namespace vornmd {
 namespace {
@@ -125,6 +127,50 @@ TEST(ListReadNumbers, StrayCharacterInARunIsASyntaxError) {
             if ((status != 0 || x != want_x || y != want_y) && ++failures <= 10)
                 ADD_FAILURE() << "[" << text << "]: status " << status << ", " << x << " " << y;
         }
+    }
+    EXPECT_EQ(0, failures);
+}
+
+// The one-pass scan of the common forms against the character-by-character scan: the same
+// status, extent, kind and "*" for numbers, near-numbers and broken numbers.
+TEST(ListReadNumbers, OnePassScanAgreesWithTheCharacterScan) {
+    std::vector<std::string> texts = {
+        "1",     "-1",   "+.5",   "5.",    ".",     "+",      "-.",   "1E",    "1E+",   "1e-",
+        "1+5",   "1-",   "1+-2",  "--1",   "1..2",  "1.5E5.5", "1E5E5", "E5",  ".E5",   "1E5x",
+        "3*",    "3*5",  "*5",    "1.5*",  "1d2",   "1q+2",   "1D-2,", "1.5 ", "1.5/",  "1.5)",
+        "1.5\t", "7;",   "1234567890123456789012345", "0.123456789012345E-030",
+        "-12345.6789012345", "12345678.", ".12345678", "1234567E+12345678", "1.2.3"};
+    std::mt19937_64 rng(9292);
+    static const char alphabet[] = "0123456789+-.EeDqQ*, /)x\t";
+    for (int i = 0; i < 20000; ++i) {
+        std::string t = random_number(rng);
+        const int edits = static_cast<int>(rng() % 3);
+        for (int k = 0; k < edits && !t.empty(); ++k) {
+            const size_t at = rng() % t.size();
+            const char c = alphabet[rng() % (sizeof alphabet - 1)];
+            switch (rng() % 3) {
+                case 0: t[at] = c; break;
+                case 1: t.insert(at, 1, c); break;
+                default: t.erase(at, 1); break;
+            }
+        }
+        if (rng() % 4 == 0) t += ", 1";
+        if (!t.empty()) texts.push_back(t);
+    }
+    int failures = 0;
+    for (std::string& t : texts) {
+        auto* start = reinterpret_cast<uint8_t*>(t.data());
+        const uint8_t* end = start + t.size();
+        list_numeric_text fast{-1, 0, false}, slow{-1, 0, false};
+        const for_status fs = list_scan_numeric_text(start, end, false, &fast);
+        const for_status ss = list_scan_numeric_text(start, end, true, &slow);
+        if ((fs != ss || fast.length != slow.length || fast.flags != slow.flags ||
+             fast.star != slow.star) &&
+            ++failures <= 10)
+            ADD_FAILURE() << "[" << t << "]: one pass " << fs << "/" << fast.length << "/0x"
+                          << std::hex << fast.flags << "/" << fast.star << ", by character "
+                          << ss << "/" << std::dec << slow.length << "/0x" << std::hex
+                          << slow.flags << "/" << slow.star;
     }
     EXPECT_EQ(0, failures);
 }

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstring>
+#include <initializer_list>
 
 #include "zizidi/diag/for_diags.hpp"
 #include "zizidi/format/for_edit.hpp"
@@ -27,7 +28,7 @@ inline bool is_exponent_letter(uint8_t c) {
 // nibble is nonzero in `other` unless it is a digit. The addition's carries only leave a
 // byte that is no digit, so the first such byte is always marked; on a little-endian
 // machine it is the lowest marked one. The last bytes before `end` go one at a time.
-uint8_t* end_of_digits(uint8_t* p, const uint8_t* end) {
+__attribute__((always_inline)) inline uint8_t* end_of_digits(uint8_t* p, const uint8_t* end) {
     constexpr uint64_t high = 0xF0F0F0F0F0F0F0F0ull, threes = 0x3030303030303030ull;
     constexpr uint64_t sixes = 0x0606060606060606ull;
     while (end - p >= 8) {
@@ -51,10 +52,27 @@ uint8_t* cursor(list_input_state* st) { return st->unit->record_cursor; }
 uint8_t* limit(list_input_state* st) { return st->unit->record_limit; }
 void set_cursor(list_input_state* st, uint8_t* at) { st->unit->record_cursor = at; }
 
+// Passes over a run of spaces eight at a time (on a little-endian machine the first byte
+// that is no space is the lowest nonzero one of v ^ spaces), stopping at the first other
+// character; the last bytes before `end` are left to the caller.
+uint8_t* end_of_spaces(uint8_t* p, const uint8_t* end) {
+    constexpr uint64_t spaces = 0x2020202020202020ull;
+    if constexpr (std::endian::native == std::endian::little) {
+        while (end - p >= 8) {
+            uint64_t v;
+            std::memcpy(&v, p, sizeof v);
+            const uint64_t other = v ^ spaces;
+            if (other != 0) return p + (__builtin_ctzll(other) >> 3);
+            p += 8;
+        }
+    }
+    return p;
+}
+
 // Passes over blanks, reading further records as needed.
 for_status skip_blanks(list_input_state* st) {
     for (;;) {
-        uint8_t* p = cursor(st);
+        uint8_t* p = end_of_spaces(cursor(st), limit(st));
         uint8_t* end = limit(st);
         while (p < end && is_blank(*p)) ++p;
         set_cursor(st, p);
@@ -63,16 +81,54 @@ for_status skip_blanks(list_input_state* st) {
     }
 }
 
-// A numeric value (or a repeat count when it ends in "*") from the cursor, checked as it
-// is scanned. The cursor moves past the value (and past the "*").
+// What the scan of a numeric value (or of a repeat count when it ends in "*") finds.
 struct numeric_scan {
     int32_t length;  // characters before any "*"
     uint32_t flags;
     bool star;
 };
-for_status scan_numeric(list_input_state* st, numeric_scan* out) {
-    uint8_t* const start = cursor(st);
-    uint8_t* const end = limit(st);
+
+// A blank, ",", "/" or ")" ends a value.
+inline bool ends_value(uint8_t c) {
+    return is_blank(c) || c == ')' || c == ',' || c == '/';
+}
+
+// The common forms in one pass: [sign] digits [. [digits]], then [letter [sign] digits] or
+// [sign digits], ended by a blank, ",", "/", ")" or the record end. Each form this takes is
+// one the character loop below accepts with the same result; anything else (a repeat count,
+// an exponent without digits, errors) is left to that loop.
+bool scan_plain_number(uint8_t* start, const uint8_t* end, numeric_scan* out) {
+    uint8_t* p = start;
+    if (p < end && (*p == '+' || *p == '-')) ++p;
+    uint8_t* run_end = end_of_digits(p, end);
+    bool digits = run_end != p;
+    p = run_end;
+    const bool point = p < end && *p == '.';
+    if (point) {
+        run_end = end_of_digits(p + 1, end);
+        digits |= run_end != p + 1;
+        p = run_end;
+    }
+    if (!digits) return false;
+    const bool exponent = p < end && is_exponent_letter(*p);
+    if (exponent || (p < end && (*p == '+' || *p == '-'))) {
+        ++p;
+        if (exponent && p < end && (*p == '+' || *p == '-')) ++p;
+        run_end = end_of_digits(p, end);
+        if (run_end == p) return false;
+        p = run_end;
+    }
+    if (p < end && !ends_value(*p)) return false;
+    out->length = static_cast<int32_t>(p - start);
+    out->star = false;
+    out->flags = f::numeric;
+    if (point) out->flags |= f::decimal_point;
+    if (!point && !exponent) out->flags |= f::integer_form;
+    return true;
+}
+
+// The numeric value (or the repeat count before a "*") at start, character by character.
+for_status scan_numeric_by_character(uint8_t* start, const uint8_t* end, numeric_scan* out) {
     uint8_t* p = start;
     bool digit_seen = false, digit_after_sign = false, any_sign = false;
     bool previous_sign = false, point = false, exponent = false, star = false;
@@ -97,7 +153,7 @@ for_status scan_numeric(list_input_state* st, numeric_scan* out) {
         } else if (c == '*') {
             star = true;
             break;
-        } else if (is_blank(c) || c == ')' || c == ',' || c == '/') {
+        } else if (ends_value(c)) {
             break;
         } else {
             return list_syntax_error;
@@ -109,7 +165,17 @@ for_status scan_numeric(list_input_state* st, numeric_scan* out) {
     out->flags = f::numeric;
     if (point) out->flags |= f::decimal_point;
     if (!point && !exponent) out->flags |= f::integer_form;
-    set_cursor(st, star ? p + 1 : p);
+    return 0;
+}
+
+// A numeric value from the cursor, checked as it is scanned. The cursor moves past the
+// value (and past the "*" of a repeat count).
+for_status scan_numeric(list_input_state* st, numeric_scan* out) {
+    uint8_t* const start = cursor(st);
+    if (!scan_plain_number(start, limit(st), out)) {
+        if (for_status s = scan_numeric_by_character(start, limit(st), out)) return s;
+    }
+    set_cursor(st, start + out->length + (out->star ? 1 : 0));
     return 0;
 }
 
@@ -314,6 +380,18 @@ bool starts_repeat_count(const uint8_t* p, const uint8_t* end) {
 }
 
 }  // namespace
+
+for_status list_scan_numeric_text(uint8_t* start, const uint8_t* end, bool by_character,
+                                  list_numeric_text* out) {
+    numeric_scan n{};
+    const for_status s = by_character || !scan_plain_number(start, end, &n)
+                             ? scan_numeric_by_character(start, end, &n)
+                             : for_status{0};
+    out->length = s == 0 ? n.length : 0;
+    out->flags = s == 0 ? n.flags : 0;
+    out->star = s == 0 && n.star;
+    return s;
+}
 
 void list_scan_begin(list_input_state* st, lub* unit, bool internal, bool undelimited_allowed) {
     st->repeat_count = 0;

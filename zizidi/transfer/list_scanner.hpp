@@ -43,6 +43,19 @@ inline constexpr uint8_t unchanged = 0, saved = 1, scan = 2;
 
 inline constexpr for_status list_syntax_error = 0xC000003B;  // 59
 
+// The extent and kind of the numeric value (or repeat count) at [start, end) as the scanner
+// finds it: its length before any "*", the numeric scan flags, and whether a "*" ends it.
+struct list_numeric_text {
+    int32_t length;
+    uint32_t flags;
+    bool star;
+};
+// The scan list_find_value makes of a numeric value (the common forms in one pass, the rest
+// character by character), or with `by_character` the character-by-character scan alone,
+// which the one-pass form must agree with. 59 for a value that is no number.
+for_status list_scan_numeric_text(uint8_t* start, const uint8_t* end, bool by_character,
+                                  list_numeric_text* out);
+
 // Clears the scan state for a statement on `unit` (record_cursor..record_limit is the
 // current record). Internal files step through their work copy instead of reading.
 void list_scan_begin(list_input_state* st, lub* unit, bool internal, bool undelimited_allowed);
