@@ -19,9 +19,10 @@ using vornmd::float_field;
 constexpr int32_t mode_flags[] = {0, CVT_FLOAT_ROUND_TOWARD_ZERO, CVT_FLOAT_ROUND_DOWN,
                                   CVT_FLOAT_ROUND_UP, CVT_FLOAT_ROUND_NEAREST_AWAY};
 
-// Field shapes: {width, scale, d, integer limit, e, flags}. They take every branch of the
-// E layout (scale factors, leading zero, exponent without letter, explicit exponent, the
-// D letter, SP, compact, asterisks) and the G, EN and F forms that share the generator.
+// Field shapes: {width, scale, d, integer limit, e, flags, options}. They take every
+// branch of the E and F layouts (scale factors, leading zero, exponent without letter,
+// explicit exponent, the D letter, SP, compact, asterisks, integer digit limit) and the G
+// and EN forms that share the generator.
 constexpr float_field shapes[] = {
     {25, 0, 16, 0, 0, CVT_FLOAT_ES_FORM, 0},
     {25, 0, 16, 0, 3, CVT_FLOAT_ES_FORM | CVT_FLOAT_EXPLICIT_EXPONENT, 0},
@@ -45,6 +46,15 @@ constexpr float_field shapes[] = {
     {25, 0, 14, 0, 3, CVT_FLOAT_EN_FORM | CVT_FLOAT_EXPLICIT_EXPONENT, 0},
     {40, 0, 10, 40, 0, CVT_FLOAT_F_FORM, 0},
     {40, 2, 10, 40, 0, CVT_FLOAT_F_FORM, 0},
+    {40, -3, 10, 40, 0, CVT_FLOAT_F_FORM | CVT_FLOAT_PLUS_SIGN, 0},
+    {10, 0, 3, 10, 0, CVT_FLOAT_F_FORM, 0},  // overflows for larger values
+    {6, 0, 4, 6, 0, CVT_FLOAT_F_FORM, 0},    // a leading zero only where it fits
+    {8, 0, 0, 8, 0, CVT_FLOAT_F_FORM, 0},
+    {30, 0, 19, 30, 0, CVT_FLOAT_F_FORM, 0},
+    {30, 0, 20, 30, 0, CVT_FLOAT_F_FORM, 0},  // past the fast generator's fraction
+    {30, 0, 6, 5, 0, CVT_FLOAT_F_FORM, 0},    // at most five integer digits
+    {30, 0, 6, 30, 0, CVT_FLOAT_F_FORM | CVT_FLOAT_COMPACT, 0},
+    {70, 0, 6, 70, 0, CVT_FLOAT_F_FORM, 0},  // more blanks than one copy covers
 };
 
 void expect_same_fields(double v, bool single) {

@@ -185,6 +185,26 @@ TEST(FastFloatDigits, AgreesOnTiesExactValuesAndTheEndsOfTheRange) {
     }
 }
 
+// An exact fraction is half only when every bit after the first is clear.
+TEST(FastFloatDigits, ExactFractionClassLooksPastTheFirst64Bits) {
+    using vornmd::rest_class;
+    constexpr uint64_t half = uint64_t(1) << 63;
+    struct fraction_case {
+        uint64_t fraction, later;
+        rest_class want;
+    };
+    const fraction_case cases[] = {
+        {0, 0, rest_class::zero},           {0, 1, rest_class::below_half},
+        {half - 1, ~0ULL, rest_class::below_half}, {half, 0, rest_class::half},
+        {half, 1, rest_class::above_half},  {half + 1, 0, rest_class::above_half},
+        {~0ULL, ~0ULL, rest_class::above_half},
+    };
+    for (const fraction_case& c : cases) {
+        EXPECT_EQ(c.want, vornmd::exact_fraction_class(c.fraction, c.later))
+            << c.fraction << " " << c.later;
+    }
+}
+
 // Where the fast path stops: it decides exact products itself, including their ties, and
 // leaves an integer or a tie reached through a truncated power of ten to the exact generator.
 TEST(FastFloatDigits, DecidesExactProductsAndDeclinesUndecidableOnes) {

@@ -223,6 +223,66 @@ int32_t significant_digits_of(double magnitude, bool negative, int count, digit_
                 : generate_significant_digits_exactly(magnitude, negative, count, mode, out);
 }
 
+// Moves the text's `size` bytes at text into the field: one copy with the blanks stored
+// before the text when the field is right-justified, not wider than the room left
+// before the text, and has no columns after it; else as field_text lays it out.
+[[gnu::always_inline]] inline void place_text(const field_out& f, char* text, i64 size,
+                                              i64 room_before) {
+    i64 start = f.columns - size;
+    if (!f.compact && start <= 32 && room_before >= 32 && f.width == f.columns) {
+        std::memcpy(text - 32, blank_run, 32);
+        copy_bytes(f.out, text - start, f.width);
+        *f.length = static_cast<int32_t>(f.width);
+    } else {
+        field_text out;
+        copy_bytes(out.begin(f, size), text, size);
+    }
+}
+
+// F fields (d fraction digits, scale factor k) of a nonzero value with 1 to 19 digits
+// that the fast generator rounds: the text of write_f from the rounded integer. False
+// when write_f must make the field.
+[[gnu::noinline]] bool fast_f_form(const field_out& f, const binary_value& v, i64 d, i64 k,
+                                   i64 p, const float_field& field, int32_t& status) {
+    // p is the decimal exponent of the value; value * 10^(d + k) has p + k + d digits.
+    i64 count = p + k + d;
+    if (count < 1 || count > fast_digit_limit || d > 19) return false;
+    scaled_value scaled;
+    if (!scale_by_power_of_ten(v.magnitude, static_cast<int>(d + k), scaled)) return false;
+    uint64_t n = scaled.integer;
+    i64 integer_places = p + k;  // digits before the point, if positive
+    if (rounds_away_from_zero(rounding_of(field.flags), v.negative, scaled.rest, (n & 1) != 0)) {
+        ++n;
+        if (n == float_digits_detail::powers_of_ten[count]) ++integer_places;
+    }
+    char sign = sign_of(v.negative, false, field);  // the value shows as nonzero: n >= 1
+    i64 integer_digits = integer_places > 0 ? integer_places : 0;
+    i64 needed = d + 1 + (sign != 0) + integer_digits;
+    bool leading_zero = integer_places <= 0 && needed + 1 <= f.columns;
+    needed += leading_zero;
+    i64 limit = field.integer_digit_limit;
+    if (needed > f.columns || (limit > 0 && integer_places > limit)) {
+        status = fill_asterisks(f, CVT_FIELD_OVERFLOW);
+        return true;
+    }
+    // The twenty-digit block ends where the fraction ends; its places before the fraction
+    // are the integer digits (or the "0" of a value below one), which move one place left
+    // to make room for the point.
+    char buffer[112];
+    char* fraction_end = buffer + 96;
+    float_digits_detail::write_twenty_digits(fraction_end - 20, n);
+    char* point = fraction_end - d - 1;
+    char* integer_part = point - integer_digits;
+    for (i64 i = 0; i < integer_digits; ++i) integer_part[i] = integer_part[i + 1];
+    *point = '.';
+    integer_part[-1] = '0';                  // kept with the leading zero only
+    integer_part[-1 - leading_zero] = sign;  // kept when there is a sign
+    char* text = integer_part - leading_zero - (sign != 0);
+    place_text(f, text, needed, text - buffer);
+    status = CVT_OK;
+    return true;
+}
+
 // F form of the value with d fraction digits and scale factor k: the digits of
 // value * 10^k, which is the value rounded at 10^-(d+k) with the exponent moved by k.
 int32_t f_form(const field_out& f, const binary_value& v, i64 d, i64 k,
@@ -237,6 +297,8 @@ int32_t f_form(const field_out& f, const binary_value& v, i64 d, i64 k,
         if (d + 1 + (least_p > 0 ? least_p : 0) > f.columns || (limit > 0 && least_p > limit)) {
             return fill_asterisks(f, CVT_FIELD_OVERFLOW);
         }
+        int32_t status;
+        if (fast && fast_f_form(f, v, d, k, least_p - k, field, status)) return status;
         if (k == 0 && d >= 1 && d <= fixed_text_fraction_limit &&
             least_p + d <= max_generated_digits &&
             rounding_of(field.flags) == digit_rounding::nearest_even) {

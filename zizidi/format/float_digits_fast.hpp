@@ -152,6 +152,14 @@ inline void write_seventeen_digits(char* dst, uint64_t n) {
 
 }  // namespace float_digits_detail
 
+// The class of an exact fraction whose first 64 bits are `fraction`, `later` being nonzero
+// when any bit after them is set.
+inline rest_class exact_fraction_class(uint64_t fraction, uint64_t later) {
+    constexpr uint64_t half = uint64_t(1) << 63;
+    if (fraction < half) return (fraction | later) == 0 ? rest_class::zero : rest_class::below_half;
+    return fraction == half && later == 0 ? rest_class::half : rest_class::above_half;
+}
+
 // magnitude * 10^k split into its integer part and the class of its fraction.
 struct scaled_value {
     uint64_t integer;
@@ -192,12 +200,7 @@ inline bool scale_by_power_of_ten(double magnitude, int k, scaled_value& out) {
     constexpr uint64_t half = uint64_t(1) << 63;
     out.integer = integer;
     if (static_cast<unsigned>(k) <= static_cast<unsigned>(pow10_128_exact_max_k)) {
-        // The product is exact.
-        if (fraction < half) {
-            out.rest = (fraction | later) == 0 ? rest_class::zero : rest_class::below_half;
-        } else {
-            out.rest = fraction == half && later == 0 ? rest_class::half : rest_class::above_half;
-        }
+        out.rest = exact_fraction_class(fraction, later);  // the product is exact
         return true;
     }
     // The true fraction lies in [fraction, fraction + 2) / 2^64: undecided next to
