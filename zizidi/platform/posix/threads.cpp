@@ -42,33 +42,30 @@ int32_t atomic_exchange(volatile int32_t* target, int32_t value) {
     return __atomic_exchange_n(target, value, __ATOMIC_SEQ_CST);
 }
 
-// A mutex handle is the address of a heap-allocated owner-aware recursive lock: like a
-// Windows mutex it belongs to the thread that waited on it, may be taken again by that
-// thread and is released by it only. The lock word is 0 (free), 1 (held) or 2 (held, and
-// a thread may sleep on it); a waiter sleeps on the word with futex and the releaser that
-// finds 2 wakes one. Taking a free lock or taking it again costs one atomic operation.
+// A mutex handle is the address of a heap-allocated detail::owned_mutex (taken and released
+// inline, see platform.hpp): like a Windows mutex it belongs to the thread that waited on
+// it, may be taken again by that thread and is released by it only. A waiter sleeps on
+// the lock word with futex; the releaser that finds the word contended wakes one.
 namespace {
-
-struct owned_mutex {
-    uint32_t word;
-    uint32_t owner;  // thread id of the holder, 0 when free; written only by the holder
-    uint32_t depth;  // times the holder has taken it
-};
 
 long futex(uint32_t* word, int operation, uint32_t value) {
     return syscall(SYS_futex, word, operation, value, nullptr, nullptr, 0);
 }
 
-[[gnu::noinline]] void wait_for_word(owned_mutex* m) {
+}  // namespace
+
+void detail::wait_for_mutex(owned_mutex* m) {
     // Mark the word contended before sleeping, so that the holder's release wakes a sleeper.
     while (__atomic_exchange_n(&m->word, 2u, __ATOMIC_ACQUIRE) != 0)
         futex(&m->word, FUTEX_WAIT_PRIVATE, 2u);
 }
 
-}  // namespace
+void detail::wake_mutex_waiter(owned_mutex* m) { futex(&m->word, FUTEX_WAKE_PRIVATE, 1u); }
+
+void detail::report_invalid_mutex() { set_last_error(win_error::invalid_handle); }
 
 handle mutex_create() {
-    auto* mutex = static_cast<owned_mutex*>(std::calloc(1, sizeof(owned_mutex)));
+    auto* mutex = static_cast<detail::owned_mutex*>(std::calloc(1, sizeof(detail::owned_mutex)));
     if (mutex == nullptr) {
         set_last_error(win_error::not_enough_memory);
         return no_handle;
@@ -76,41 +73,9 @@ handle mutex_create() {
     return reinterpret_cast<handle>(mutex);
 }
 
-bool mutex_wait(handle mutex) {
-    if (!is_valid(mutex)) {
-        set_last_error(win_error::invalid_handle);
-        return false;
-    }
-    auto* m = reinterpret_cast<owned_mutex*>(mutex);
-    const uint32_t me = current_thread_id();
-    // Only this thread stores its own id there, so seeing it means this thread holds it.
-    if (__atomic_load_n(&m->owner, __ATOMIC_RELAXED) == me) {
-        ++m->depth;
-        return true;
-    }
-    uint32_t expected = 0;
-    if (!__atomic_compare_exchange_n(&m->word, &expected, 1u, false, __ATOMIC_ACQUIRE,
-                                     __ATOMIC_RELAXED))
-        wait_for_word(m);
-    __atomic_store_n(&m->owner, me, __ATOMIC_RELAXED);
-    m->depth = 1;
-    return true;
-}
-
-void mutex_release(handle mutex) {
-    if (!is_valid(mutex)) return;
-    auto* m = reinterpret_cast<owned_mutex*>(mutex);
-    // A thread that does not hold the mutex cannot release it.
-    if (__atomic_load_n(&m->owner, __ATOMIC_RELAXED) != current_thread_id()) return;
-    if (--m->depth != 0) return;
-    __atomic_store_n(&m->owner, 0u, __ATOMIC_RELAXED);
-    if (__atomic_exchange_n(&m->word, 0u, __ATOMIC_RELEASE) == 2u)
-        futex(&m->word, FUTEX_WAKE_PRIVATE, 1u);
-}
-
 void mutex_close(handle mutex) {
     if (!is_valid(mutex)) return;
-    std::free(reinterpret_cast<owned_mutex*>(mutex));
+    std::free(reinterpret_cast<detail::owned_mutex*>(mutex));
 }
 
 // Thread-local slots. pthread keys take their destructor when they are created, while the
