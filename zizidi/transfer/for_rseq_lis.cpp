@@ -86,6 +86,11 @@ bool is_real_or_complex_type(int32_t t) {
 // The conversion flags that G editing gives a real field from the statement's marks (no
 // BN or BZ: list-directed values carry no blanks).
 int32_t real_input_flags(uint32_t marks) {
+    constexpr uint32_t input_marks = edit_option::no_dq_exponent | edit_option::no_sign_exponent |
+                                     edit_option::input_flag_2000 |
+                                     edit_option::scale_with_exponent |
+                                     edit_option::report_underflow;
+    if ((marks & input_marks) == 0) return 0;  // the common case
     int32_t flags = 0;
     if (marks & edit_option::no_dq_exponent) flags |= CVT_FIN_NO_D_Q_EXPONENT;
     if (marks & edit_option::no_sign_exponent) flags |= CVT_FIN_NO_SIGN_EXPONENT;
@@ -393,10 +398,13 @@ using namespace vornmd;
 
 extern "C" FOR_EXPORT int for_read_seq_lis(for_word* frame, int32_t unit, uint32_t flags,
                                            const uint8_t* desc, const for_word* addr, ...) {
-    va_list args;
-    va_start(args, addr);
-    const uint32_t extra = extra_flags(flags, args);
-    va_end(args);
+    uint32_t extra = 0;
+    if (flags & FOR_SF_EXTRA) {  // the extra flags word is there only when the flags say so
+        va_list args;
+        va_start(args, addr);
+        extra = extra_flags(flags, args);
+        va_end(args);
+    }
     return read_external(frame, unit, flags, desc, addr, extra);
 }
 
@@ -409,10 +417,13 @@ extern "C" FOR_EXPORT int for_read_seq_lis_xmit(for_word* frame, const uint8_t* 
 
 extern "C" FOR_EXPORT int for_read_int_lis(for_word* frame, uint32_t flags, const uint8_t* desc,
                                            const for_word* addr, ...) {
-    va_list args;
-    va_start(args, addr);
-    const uint32_t extra = extra_flags(flags, args);
-    va_end(args);
+    uint32_t extra = 0;
+    if (flags & FOR_SF_EXTRA) {  // the extra flags word is there only when the flags say so
+        va_list args;
+        va_start(args, addr);
+        extra = extra_flags(flags, args);
+        va_end(args);
+    }
     return read_internal(frame, flags, desc, addr, extra);
 }
 

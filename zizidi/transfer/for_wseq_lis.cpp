@@ -717,10 +717,13 @@ using namespace vornmd;
 
 extern "C" FOR_EXPORT int for_write_seq_lis(for_word* frame, int32_t unit, uint32_t flags,
                                             const uint8_t* desc, const for_word* addr, ...) {
-    va_list args;
-    va_start(args, addr);
-    const uint32_t extra = extra_flags(flags, args);
-    va_end(args);
+    uint32_t extra = 0;
+    if (flags & FOR_SF_EXTRA) {  // the extra flags word is there only when the flags say so
+        va_list args;
+        va_start(args, addr);
+        extra = extra_flags(flags, args);
+        va_end(args);
+    }
     return write_external(frame, unit, flags, desc, addr, extra);
 }
 
@@ -733,10 +736,13 @@ extern "C" FOR_EXPORT int for_write_seq_lis_xmit(for_word* frame, const uint8_t*
 
 extern "C" FOR_EXPORT int for_write_int_lis(for_word* frame, uint32_t flags, const uint8_t* desc,
                                             const for_word* addr, ...) {
-    va_list args;
-    va_start(args, addr);
-    const uint32_t extra = extra_flags(flags, args);
-    va_end(args);
+    uint32_t extra = 0;
+    if (flags & FOR_SF_EXTRA) {  // the extra flags word is there only when the flags say so
+        va_list args;
+        va_start(args, addr);
+        extra = extra_flags(flags, args);
+        va_end(args);
+    }
     return write_internal(frame, flags, desc, addr, extra);
 }
 
