@@ -459,8 +459,9 @@ int32_t e_form(const field_out& f, const binary_value& v, i64 k, bool engineerin
 // E and ES fields (scale factor k) of a nonzero value whose digits the fast generator
 // gives: the text of e_form, laid out from the rounded integer in one pass. False when
 // e_form must make the field.
-[[gnu::noinline]] bool fast_e_form(const field_out& f, const binary_value& v, i64 k,
-                                   const float_field& field, int32_t& status) {
+// Inline in the exports, where the field's numbers stay in registers.
+[[gnu::always_inline]] inline bool fast_e_form(const field_out& f, const binary_value& v, i64 k,
+                                               const float_field& field, int32_t& status) {
     i64 d = field.fraction_digits;
     if ((d < 1 && k < 1) || k <= -d || k > d + 1) return false;
     i64 significant = k <= 0 ? d + k : d + 1;
