@@ -5,7 +5,8 @@
 // below, exactly or above half a unit). Whether the rest is zero or exactly half is decided
 // on the binary integers; the truncated digits come from a nearest rounding three digits
 // further, whose last three digits show the rest unless they read 000 or 500, when the
-// exact expansion (at most 767 significant digits for a double) settles it.
+// exact expansion (at most 767 significant digits for a double) settles it. The public
+// generators first try the fast one-multiply path and come here when it cannot decide.
 #include "zizidi/format/float_digits.hpp"
 
 #include <bit>

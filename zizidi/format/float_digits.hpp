@@ -97,7 +97,8 @@ inline const char* nearest_even_digits(double magnitude, int count, char* buffer
 }
 
 // The first `count` significant digits (count >= 1, capped at max_generated_digits).
-// Returns 0, or 11 (CVT_ZERO) for a zero value.
+// Returns 0, or 11 (CVT_ZERO) for a zero value. Up to 19 digits come from the fast
+// generator of float_digits_fast.hpp when it can decide the rounding.
 int32_t generate_significant_digits(double magnitude, bool negative, int count,
                                     digit_rounding mode, decimal_digits& out);
 
@@ -111,8 +112,9 @@ int32_t generate_fraction_digits(double magnitude, bool negative, int fraction_d
 int32_t generate_fraction_digits(double magnitude, bool negative, int p, int fraction_digits,
                                  digit_rounding mode, decimal_digits& out);
 
-// The same two from the exact conversion alone: what the fast path of the two above falls
-// back to, and the reference it must agree with.
+// The significant digits and the digits with the decimal exponent given, from the exact
+// conversion alone: what the fast path of the two above falls back to, and the reference
+// it must agree with.
 int32_t generate_significant_digits_exactly(double magnitude, bool negative, int count,
                                             digit_rounding mode, decimal_digits& out);
 int32_t generate_fraction_digits_exactly(double magnitude, bool negative, int p,
