@@ -247,6 +247,42 @@ TEST(ScalarItems, ByReferenceAsTheDecoderTakesThem) {
     }
 }
 
+TEST(ScalarItems, ReadByReferenceAsTheDecoderTakesThem) {
+    // READ (c,'(G6.1)') v for each type the loop takes directly: by reference (direct) and
+    // by reference with mechanism 10 (through the decoder) the variable gets the same bytes.
+    const int32_t types[] = {
+        FOR_TYPE_INT1,     FOR_TYPE_UINT1,    FOR_TYPE_INT2,         FOR_TYPE_UINT2,
+        FOR_TYPE_INT4,     FOR_TYPE_UINT4,    FOR_TYPE_INT8,         FOR_TYPE_UINT8,
+        FOR_TYPE_LOGICAL_INT4, FOR_TYPE_LOGICAL1, FOR_TYPE_LOGICAL2, FOR_TYPE_LOGICAL4,
+        FOR_TYPE_LOGICAL8, FOR_TYPE_REAL4,    FOR_TYPE_REAL8,
+    };
+    Format g("(G6.1)");
+    for (const int32_t type : types) {
+        const bool logical = type >= FOR_TYPE_LOGICAL_INT4 && type <= FOR_TYPE_LOGICAL8;
+        const bool real = type == FOR_TYPE_REAL4 || type == FOR_TYPE_REAL8;
+        const std::string text = logical ? "   .T." : real ? "  -1.5" : "    12";
+        SCOPED_TRACE(text + " type " + std::to_string(type));
+        uint8_t read[2][8];
+        for (int way = 0; way < 2; ++way) {
+            std::memset(read[way], 0xA5, sizeof read[way]);
+            InternalFile c(text);
+            Items it;
+            c.add_to(it);
+            if (way == 0) it.ref(type, read[way]);
+            else it.ref_b(type, read[way]);
+            it.end();
+            ASSERT_EQ(0, read_int(g, it, FOR_SF_ERR_HANDLED));
+        }
+        EXPECT_EQ(0, std::memcmp(read[0], read[1], sizeof read[0]));
+        if (type == FOR_TYPE_INT2) {
+            int16_t v;
+            std::memcpy(&v, read[0], 2);
+            EXPECT_EQ(12, v);
+            EXPECT_EQ(0xA5, read[0][2]);  // nothing beyond the item
+        }
+    }
+}
+
 TEST(InternalFileItem, CharacterScalarsByTheirLengthWord) {
     Format a("(A)");
     // WRITE (s,'(A)') 'xy' into CHARACTER*3: the rest of the record is blank.

@@ -117,20 +117,26 @@ constexpr scalar_size_table make_scalar_sizes() {
 }
 constexpr scalar_size_table scalar_sizes = make_scalar_sizes();
 
+// A numeric or logical scalar by reference at the cursor: the common item.
+inline bool is_plain_scalar(const uint8_t* desc) {
+    const uint8_t type = desc[0];
+    return desc[1] == FOR_MECH_REF && type < 64 && scalar_sizes.size[type] != 0;
+}
+// Takes the plain scalar at the cursor, as the item decoder would.
+inline void take_plain_scalar(fmt_call& c, fmt_value* v) {
+    const uint8_t type = c.cursor.desc[0];
+    v->address = reinterpret_cast<void*>(c.cursor.addr[0]);
+    v->type = type;
+    v->length = scalar_sizes.size[type];
+    c.cursor.desc += 2;
+    c.cursor.addr += 1;
+}
+
 // The next value of the item list: an element or half of one, or a marker.
 take next_value(fmt_call& c, fmt_value* v, int* rc) {
-    if (!c.in_item) {
-        // A numeric or logical scalar by reference: the common item, taken directly.
-        const uint8_t* desc = c.cursor.desc;
-        const uint8_t type = desc[0];
-        if (desc[1] == FOR_MECH_REF && type < 64 && scalar_sizes.size[type] != 0) {
-            v->address = reinterpret_cast<void*>(c.cursor.addr[0]);
-            v->type = type;
-            v->length = scalar_sizes.size[type];
-            c.cursor.desc = desc + 2;
-            c.cursor.addr += 1;
-            return take::value;
-        }
+    if (!c.in_item && is_plain_scalar(c.cursor.desc)) {
+        take_plain_scalar(c, v);
+        return take::value;
     }
     for (;;) {
         if (c.in_item) {
@@ -311,38 +317,84 @@ int fmt_finish(fmt_call& c) {
     return end_statement(u->statement_frame, u, static_cast<family>(s.statement_family));
 }
 
+// Reads or writes one value under the current descriptor. False when the statement has
+// failed, with what it returns in *rc.
+inline bool transfer_value(fmt_call& c, const fmt_value& v, int* rc) {
+    if (c.block->fst.is_read) {
+        bool eor_after = false;
+        if (for_status st = fmt_input_value(c, v, &eor_after)) {
+            *rc = fmt_fail(c, st);
+            return false;
+        }
+        if (eor_after) {
+            *rc = fmt_fail(c, cond::end_of_record);
+            return false;
+        }
+    } else if (for_status st = fmt_output_value(c, v)) {
+        *rc = fmt_fail(c, st);
+        return false;
+    }
+    return true;
+}
+
 // The item loop: runs the format over the batch's items until the batch or the list ends.
 static int run_items(fmt_call& c) {
     lub* u = c.unit;
     format_state& f = c.block->fmt;
     formatted_statement_state& s = c.block->fst;
+    if (f.single_end != nullptr && f.current == f.origin && !s.held && !c.in_item &&
+        f.single_r < 2 && is_plain_scalar(c.cursor.desc)) {
+        const uint8_t after = c.cursor.desc[2];
+        if (after == FOR_TYPE_END || after == FOR_TYPE_MARKER_END) {
+            // A format of one data descriptor, (D), and one plain scalar that ends the list:
+            // the loop below would step to D, transfer the value, step to the format end
+            // and finish. The same steps, without the loop's look-ahead and dispatch.
+            f.marks &= ~(format_mark::stop_request | format_mark::end_of_list);
+            single_step_to_descriptor(f);
+            s.saved_w = f.w;
+            s.saved_d = f.d;
+            s.saved_e = f.e;
+            s.data_since_end = true;
+            fmt_value v;
+            take_plain_scalar(c, &v);
+            u->device_flags |= device_flag::item_transferred;
+            int rc = 0;
+            if (!transfer_value(c, v, &rc)) return rc;
+            f.marks |= format_mark::end_of_list;
+            single_step_to_end(f);
+            s.saved_w = f.w;
+            s.saved_d = f.d;
+            s.saved_e = f.e;
+            return fmt_finish(c);
+        }
+    }
     for (;;) {
-        if (!s.held) {
-            if (f.r >= 2 && is_data_op(f.opcode)) {
-                --f.r;
-            } else {
-                const ahead next = peek(c, false);
-                f.marks &= ~(format_mark::stop_request | format_mark::end_of_list);
-                if (next == ahead::batch) f.marks |= format_mark::stop_request;
-                if (next == ahead::end) f.marks |= format_mark::end_of_list;
-                if (for_status st = format_step(u, f)) return fmt_fail(c, st);
-                if (f.marks & format_mark::vfe_held) {
-                    f.marks &= ~format_mark::vfe_held;
-                    return 0;
-                }
-                s.saved_w = f.w;
-                s.saved_d = f.d;
-                s.saved_e = f.e;
-                if (next == ahead::batch && (f.marks & format_mark::stop_request)) {
-                    s.held = true;
-                    return 0;
-                }
+        if (s.held || (f.r >= 2 && is_data_op(f.opcode))) {
+            // The descriptor again (held over from the last call, or repeated), as the
+            // format gave it.
+            if (s.held) s.held = false;
+            else --f.r;
+            f.w = s.saved_w;
+            f.d = s.saved_d;
+            f.e = s.saved_e;
+        } else {
+            const ahead next = peek(c, false);
+            f.marks &= ~(format_mark::stop_request | format_mark::end_of_list);
+            if (next == ahead::batch) f.marks |= format_mark::stop_request;
+            if (next == ahead::end) f.marks |= format_mark::end_of_list;
+            if (for_status st = format_step(u, f)) return fmt_fail(c, st);
+            if (f.marks & format_mark::vfe_held) {
+                f.marks &= ~format_mark::vfe_held;
+                return 0;
+            }
+            s.saved_w = f.w;
+            s.saved_d = f.d;
+            s.saved_e = f.e;
+            if (next == ahead::batch && (f.marks & format_mark::stop_request)) {
+                s.held = true;
+                return 0;
             }
         }
-        s.held = false;
-        f.w = s.saved_w;
-        f.d = s.saved_d;
-        f.e = s.saved_e;
 
         const uint8_t op = f.opcode;
         switch (op) {
@@ -415,13 +467,7 @@ static int run_items(fmt_call& c) {
             }
             continue;
         }
-        if (s.is_read) {
-            bool eor_after = false;
-            if (for_status st = fmt_input_value(c, v, &eor_after)) return fmt_fail(c, st);
-            if (eor_after) return fmt_fail(c, cond::end_of_record);
-        } else {
-            if (for_status st = fmt_output_value(c, v)) return fmt_fail(c, st);
-        }
+        if (int rc = 0; !transfer_value(c, v, &rc)) return rc;
     }
 }
 

@@ -40,36 +40,42 @@ for_status next_descriptor(lub* unit);
 // its steps need not read the elements again (single_descriptor_step).
 void start_format(format_state* fmt, const uint8_t* code);
 
-// The step through a format of one data descriptor, (D), standing at its start (D is
-// returned) or at its end (the format end is returned, the position goes back to the
-// start): exactly what next_descriptor does there. False, with nothing changed, for any
-// other format or position.
-inline bool single_descriptor_step(format_state& f) {
-    const uint8_t* at = f.current;
+// The two steps through a format of one data descriptor, (D), exactly what next_descriptor
+// does there. At its start: D is returned. D has no VFE references, so the step never keeps
+// a stop request.
+[[gnu::always_inline]] inline void single_step_to_descriptor(format_state& f) {
+    f.marks = (f.marks & ~(format_mark::vfe_held | format_mark::stop_request)) |
+              format_mark::data_seen;
+    f.reversion = 0;
+    f.base = f.current;
+    f.current = f.single_end;
+    f.opcode = f.single_opcode;
+    f.r = f.single_r;
+    f.w = f.single_w;
+    f.d = f.single_d;
+    f.e = f.single_e;
+}
+// At its end: the format end is returned and the position goes back to the start.
+[[gnu::always_inline]] inline void single_step_to_end(format_state& f) {
+    f.marks &= ~(format_mark::vfe_held | format_mark::stop_request);
+    f.opcode = fmt_op::format_end;
+    f.r = 0;
+    f.w = 0;
+    f.d = 0;
+    f.e = 0;
+    f.depth = 0;
+    f.current = f.base + f.reversion;
+}
+// Either step where the position allows it; false, with nothing changed, for any other
+// format or position.
+[[gnu::always_inline]] inline bool single_descriptor_step(format_state& f) {
     if (f.single_end == nullptr) return false;
-    // D has no VFE references, so the step never keeps a stop request.
-    const uint32_t marks = f.marks & ~(format_mark::vfe_held | format_mark::stop_request);
-    if (at == f.origin) {
-        f.marks = marks | format_mark::data_seen;
-        f.reversion = 0;
-        f.base = at;
-        f.current = f.single_end;
-        f.opcode = f.single_opcode;
-        f.r = f.single_r;
-        f.w = f.single_w;
-        f.d = f.single_d;
-        f.e = f.single_e;
+    if (f.current == f.origin) {
+        single_step_to_descriptor(f);
         return true;
     }
-    if (at == f.single_end) {
-        f.marks = marks;
-        f.opcode = fmt_op::format_end;
-        f.r = 0;
-        f.w = 0;
-        f.d = 0;
-        f.e = 0;
-        f.depth = 0;
-        f.current = f.base + f.reversion;
+    if (f.current == f.single_end) {
+        single_step_to_end(f);
         return true;
     }
     return false;
