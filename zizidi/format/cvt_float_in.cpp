@@ -1,4 +1,5 @@
 // Floating-point input conversion: the entries cvt_text_to_ieee_s/_t and the field scanner.
+#include <bit>
 #include <cstring>
 
 #include <fast_float/fast_float.h>
@@ -299,15 +300,28 @@ __attribute__((always_inline)) inline const char* scan_fast(const char* p, const
                 ++p;
             }
             const char* const digits_begin = p;
-            while (p < end && *p == '0') ++p;
-            const char* const significant_begin = p;
+            // Up to six digits, leading zeros among them, are the value as they stand.
+            const char* const short_end =
+                end - p > exponent_digits_max ? p + exponent_digits_max : end;
             int64_t value = 0;
-            for (; p < end; ++p) {
+            for (; p < short_end; ++p) {
                 const unsigned digit = static_cast<unsigned char>(*p) - '0';
                 if (digit > 9) break;
-                if (p - significant_begin < exponent_digits_max) value = value * 10 + digit;
+                value = value * 10 + digit;
             }
-            if (p - significant_begin > exponent_digits_max) value = exponent_out_of_range;
+            if (p == short_end && p < end && static_cast<unsigned>(*p - '0') <= 9) {
+                // A longer run: its leading zeros passed over, six significant digits at most.
+                p = digits_begin;
+                while (p < end && *p == '0') ++p;
+                const char* const significant_begin = p;
+                value = 0;
+                for (; p < end; ++p) {
+                    const unsigned digit = static_cast<unsigned char>(*p) - '0';
+                    if (digit > 9) break;
+                    if (p - significant_begin < exponent_digits_max) value = value * 10 + digit;
+                }
+                if (p - significant_begin > exponent_digits_max) value = exponent_out_of_range;
+            }
             r.has_exponent = p != digits_begin;
             if (p < end && general_scan_needed(p, end, flags, decimal_char)) return nullptr;
             r.exponent = negative ? -value : value;
@@ -334,8 +348,23 @@ __attribute__((always_inline)) inline int text_to_ieee(const char* text, int64_t
     const char* p = text;
     const char* const end = text + length;
 
-    if (flags & CVT_FIN_SKIP_LEADING_SPACE)
+    if ((flags & CVT_FIN_SKIP_LEADING_SPACE) && p < end && static_cast<unsigned char>(*p) <= ' ') {
+        // Blanks eight at a time (on a little-endian machine the first other byte is the
+        // lowest nonzero one of v ^ blanks), then the other white space one by one.
+        if constexpr (std::endian::native == std::endian::little) {
+            constexpr uint64_t blanks = 0x2020202020202020ull;
+            while (end - p >= 8) {
+                uint64_t v;
+                std::memcpy(&v, p, sizeof v);
+                if (const uint64_t other = v ^ blanks) {
+                    p += __builtin_ctzll(other) >> 3;
+                    break;
+                }
+                p += 8;
+            }
+        }
         while (p < end && is_leading_space(static_cast<unsigned char>(*p))) ++p;
+    }
     bool negative = false;
     bool plus_written = false;
     if (p < end && (*p == '+' || *p == '-')) {
