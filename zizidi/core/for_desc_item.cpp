@@ -183,7 +183,7 @@ int32_t type_size(int32_t type) {
     return type_sizes[type];
 }
 
-bool is_complex_type(int32_t type) {
+constexpr bool is_complex_code(int32_t type) {
     switch (type) {
     case FOR_TYPE_COMPLEX8: case FOR_TYPE_COMPLEX8_B: case FOR_TYPE_COMPLEX8_INTERNAL:
     case FOR_TYPE_COMPLEX8_NONNATIVE: case FOR_TYPE_COMPLEX16: case FOR_TYPE_COMPLEX16_INTERNAL:
@@ -195,7 +195,61 @@ bool is_complex_type(int32_t type) {
     }
 }
 
+namespace {
+
+// One element's length, by type code, for the items whose type fixes it (see
+// fixed_element_length); 0 where the type does not.
+constexpr auto fixed_element_lengths = [] {
+    struct table {
+        int8_t length[FOR_TYPE_MAX + 1];
+    } t{};
+    for (int32_t type = 0; type <= FOR_TYPE_MAX; ++type)
+        t.length[type] = type_sizes[type] > 0
+                             ? static_cast<int8_t>(is_complex_code(type) ? type_sizes[type] / 2
+                                                                         : type_sizes[type])
+                             : 0;
+    return t;
+}();
+
+inline void clear_shape(array_shape* shape, int32_t mechanism) {
+    if (shape == nullptr) return;
+    shape->mechanism = mechanism;
+    shape->rank = 0;
+    shape->first = nullptr;
+}
+
+}  // namespace
+
+bool is_complex_type(int32_t type) { return is_complex_code(type); }
+
 for_status decode_item(item_cursor* cursor, desc_item* item, array_shape* shape) {
+    // The items a statement meets most, a scalar of fixed size by reference and the end of
+    // the list, are decoded here; every other item the general way.
+    const uint8_t* desc = cursor->desc;
+    const int32_t type = desc[0];
+    const int32_t mechanism = desc[1];
+    if (type <= FOR_TYPE_MAX) {
+        const int32_t size = type_sizes[type];
+        if (size > 0 && (mechanism == FOR_MECH_REF || mechanism == FOR_MECH_REF_B)) {
+            const for_word* words = cursor->addr;
+            item->address = reinterpret_cast<void*>(words[0]);
+            item->length = size;
+            item->type = type;
+            item->element_length = fixed_element_lengths.length[type];
+            clear_shape(shape, mechanism);
+            cursor->desc = desc + 2;
+            cursor->addr = words + 1;
+            return 0;
+        }
+        if (type == FOR_TYPE_END) {
+            item->address = nullptr;
+            item->length = 0;
+            item->type = type;
+            item->element_length = 0;
+            clear_shape(shape, mechanism);
+            return 0;
+        }
+    }
     return decode_reporting(cursor, item, shape);
 }
 
