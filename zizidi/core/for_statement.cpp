@@ -264,6 +264,42 @@ void copy_connection_flags(lub* unit, uint32_t flags, uint32_t extra) {
     }
 }
 
+namespace {
+
+// Steps after the flags copy for a unit that is not yet connected: the implicit OPEN, then
+// the access and form checks.
+[[gnu::noinline]] start_result connect_and_check(lub* unit, uint32_t flags, uint32_t extra,
+                                                 family fam);
+
+// The access and form checks of a connected unit.
+[[gnu::noinline]] start_result check_connection(lub* unit, const check_list& checks) {
+    for (int i = 0; i < checks.count; ++i) {
+        const access_check& c = checks.checks[i];
+        if (fails(c.test, unit))
+            return {nullptr, for__io_error(io_action::release, c.shown, c.returned, unit)};
+    }
+    return {unit, 0};
+}
+
+start_result connect_and_check(lub* unit, uint32_t flags, uint32_t extra, family fam) {
+    copy_connection_flags(unit, flags, extra);
+    if (is_unformatted_family(fam)) copy_conversion_flags(unit, flags);
+    if (for_status s = connect_implicitly(unit, fam))
+        return {nullptr, for__io_error(io_action::reset, s, s, unit)};
+    return check_connection(unit, checks_of(fam));
+}
+
+// Another unit on the same file still holds an output record: it goes out first.
+[[gnu::noinline]] for_status complete_other_record(lub* unit, int32_t number) {
+    if (for_status s = complete_pending_record(unit->node)) {
+        release_unit(number, false);
+        return s;
+    }
+    return 0;
+}
+
+}  // namespace
+
 start_result start_statement(for_word* frame, int32_t unit_number, uint32_t flags,
                              uint32_t extra, family fam) {
     const int32_t number = is_internal(fam) ? FOR_UNIT_INTERNAL : unit_number;
@@ -271,35 +307,20 @@ start_result start_statement(for_word* frame, int32_t unit_number, uint32_t flag
     if (for_status s = acquire_unit(number, &unit, frame, statement_kind_of(fam)))
         return {nullptr, for__error_before_unit(s, flags, number)};
 
-    // Another unit on the same file may still hold an output record: it goes out first.
     if (is_sequential_text_write(fam)) {
-        file_node* node = unit->node;
+        const file_node* node = unit->node;
         if (node != nullptr && node->record_pending && node->pending_writer != unit) {
-            if (for_status s = complete_pending_record(node)) {
-                release_unit(number, false);
+            if (for_status s = complete_other_record(unit, number))
                 return {nullptr, static_cast<int>(condition_number(s))};
-            }
         }
     }
 
     copy_statement_flags(unit, flags);
     if (is_internal(fam)) return {unit, 0};
-
-    if (!(unit->open_flags & open_flag::connected)) {
-        copy_connection_flags(unit, flags, extra);
-        if (is_unformatted_family(fam)) copy_conversion_flags(unit, flags);
-        if (for_status s = connect_implicitly(unit, fam))
-            return {nullptr, for__io_error(io_action::reset, s, s, unit)};
-    }
-
+    if (!(unit->open_flags & open_flag::connected)) return connect_and_check(unit, flags, extra, fam);
     const check_list& checks = checks_of(fam);
     if (!checks.always && (unit->open_flags & checks.open_mask) == 0) return {unit, 0};
-    for (int i = 0; i < checks.count; ++i) {
-        const access_check& c = checks.checks[i];
-        if (fails(c.test, unit))
-            return {nullptr, for__io_error(io_action::release, c.shown, c.returned, unit)};
-    }
-    return {unit, 0};
+    return check_connection(unit, checks);
 }
 
 int end_statement(for_word* frame, lub* unit, family fam) {

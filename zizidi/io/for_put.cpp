@@ -210,25 +210,49 @@ uint8_t* fortran_control_byte(lub* unit) {
 
 namespace {
 
-void lay_out_formatted_record(lub* unit) {
-    uint8_t* base = record_base_of(unit);
-    const uint8_t type = normalized_type(unit);
-    uint32_t lead = 0;
-    uint32_t tail = 0;
+// The rooms a formatted record keeps before and after its data for the framing.
+struct record_rooms {
+    uint8_t lead;
+    uint8_t tail;
+};
+
+constexpr record_rooms rooms_of(uint8_t type, uint8_t carriage_control) {
+    if (type == record_type::variable_old) type = record_type::variable;
+    record_rooms r{0, 0};
     if (type == record_type::variable) {
-        lead += variable_length_word;
-        tail += variable_length_word;
+        r.lead += variable_length_word;
+        r.tail += variable_length_word;
     } else if (type == record_type::stream_lf || type == record_type::stream_cr) {
-        tail += 1;
+        r.tail += 1;
     }
     if (type != record_type::fixed) {
-        if (unit->carriage_control == carriage::fortran) {
-            lead += fortran_control_index;
-            tail += 1;
-        } else if (unit->carriage_control == carriage::list) {
-            tail += 1;
+        if (carriage_control == carriage::fortran) {
+            r.lead += fortran_control_index;
+            r.tail += 1;
+        } else if (carriage_control == carriage::list) {
+            r.tail += 1;
         }
     }
+    return r;
+}
+
+// Indexed by record type (0..7) and carriage control (0..3).
+constexpr auto room_table = [] {
+    struct table {
+        record_rooms rooms[8][4];
+    } t{};
+    for (uint8_t type = 0; type < 8; ++type)
+        for (uint8_t cc = 0; cc < 4; ++cc) t.rooms[type][cc] = rooms_of(type, cc);
+    return t;
+}();
+
+void lay_out_formatted_record(lub* unit) {
+    uint8_t* base = record_base_of(unit);
+    const uint8_t type = unit->record_type;
+    const uint8_t cc = unit->carriage_control;
+    const record_rooms rooms = type < 8 && cc < 4 ? room_table.rooms[type][cc] : rooms_of(type, cc);
+    const uint32_t lead = rooms.lead;
+    const uint32_t tail = rooms.tail;
     const uint64_t available = static_cast<uint64_t>(buffer_end_of(unit) - base);
     uint64_t limit = unit->record_length > tail ? unit->record_length - tail : 0;
     if (limit > available) limit = available;
