@@ -567,14 +567,10 @@ void reset_statement(lub* unit) {
     lo.start_of_record = false;
     lo.room = 0;
     lo.deferred_error = 0;
+    // The internal file's fields are set when one is opened and read only while `internal`.
     lo.internal = false;
     lo.line_capacity = 0;
     lo.data_start = nullptr;
-    lo.internal_variable = nullptr;
-    lo.internal_shape = nullptr;
-    lo.internal_record_length = 0;
-    lo.internal_records = 0;
-    lo.internal_index = 0;
     lo.fortran_control = unit->carriage_control == carriage::fortran;
     uint32_t options = edit_option::list_directed;
     if (compat_widths(unit)) options |= edit_option::list_style_g;
