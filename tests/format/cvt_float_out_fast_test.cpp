@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <vornmd/cvt.h>
+#include <vornmd/vornmd.h>
 
 #include <bit>
 #include <cmath>
@@ -77,6 +78,22 @@ void expect_same_fields(double v, bool single) {
             ASSERT_EQ(want_length, got_length) << where;
             ASSERT_EQ(std::string(want, static_cast<size_t>(field.width)),
                       std::string(got, static_cast<size_t>(field.width)))
+                << where;
+            // The exports, which try the fast E layout before the field layer.
+            char exported[80];
+            float s = static_cast<float>(v);
+            int32_t exported_status =
+                single ? cvt_ieee_s_to_text_ex(&s, field.width, field.scale, field.fraction_digits,
+                                               field.integer_digit_limit, field.exponent_digits,
+                                               field.flags, exported, CVT_FLOAT_RESERVED_DEFAULT,
+                                               field.options)
+                       : cvt_ieee_t_to_text_ex(&v, field.width, field.scale, field.fraction_digits,
+                                               field.integer_digit_limit, field.exponent_digits,
+                                               field.flags, exported, CVT_FLOAT_RESERVED_DEFAULT,
+                                               field.options);
+            ASSERT_EQ(want_status, exported_status) << where;
+            ASSERT_EQ(std::string(want, static_cast<size_t>(field.width)),
+                      std::string(exported, static_cast<size_t>(field.width)))
                 << where;
         }
     }

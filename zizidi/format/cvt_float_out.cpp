@@ -657,6 +657,24 @@ int32_t special_value(const field_out& f, const binary_value& v) {
     return g_form(f, value, field, fast);
 }
 
+// The exports' first try: a valid E or ES field of a nonzero finite value that the fast
+// layout makes, decided before anything else of the field layer is set up.
+[[gnu::always_inline]] inline bool quick_e_field(const binary_value& value,
+                                                 const float_field& field, char* out,
+                                                 int32_t& status) {
+    if (field.width <= 0 || (field.flags & ~known_flags) != 0 ||
+        (field.fraction_digits | field.exponent_digits | field.integer_digit_limit) < 0 ||
+        (value.cls != float_class::normal && value.cls != float_class::subnormal) ||
+        (field.flags & CVT_FLOAT_EN_FORM) != 0 ||
+        (field.flags & (CVT_FLOAT_ES_FORM | CVT_FLOAT_E_FORM)) == 0) {
+        return false;
+    }
+    int32_t length;
+    field_out f{out, field.width, field.width, (field.flags & CVT_FLOAT_COMPACT) != 0, &length};
+    i64 k = (field.flags & CVT_FLOAT_ES_FORM) != 0 ? 1 : field.scale;
+    return fast_e_form(f, value, k, field, status);
+}
+
 }  // namespace
 
 int32_t format_float_field(const binary_value& value, const float_field& field, char* out,
@@ -682,7 +700,10 @@ extern "C" FOR_EXPORT int32_t cvt_ieee_s_to_text_ex(const void* value, int32_t w
     std::memcpy(&bits, value, sizeof bits);
     float_field field{width, scale, fraction_digits, integer_digit_limit, exponent_digits, flags,
                       options};
-    return vornmd::float_field_text(vornmd::decode_ieee_single(bits), field, out, nullptr, true);
+    vornmd::binary_value decoded = vornmd::decode_ieee_single(bits);
+    int32_t status;
+    if (vornmd::quick_e_field(decoded, field, out, status)) return status;
+    return vornmd::format_float_field(decoded, field, out, nullptr);
 }
 
 extern "C" FOR_EXPORT int32_t cvt_ieee_t_to_text_ex(const void* value, int32_t width, int32_t scale,
@@ -694,7 +715,10 @@ extern "C" FOR_EXPORT int32_t cvt_ieee_t_to_text_ex(const void* value, int32_t w
     std::memcpy(&bits, value, sizeof bits);
     float_field field{width, scale, fraction_digits, integer_digit_limit, exponent_digits, flags,
                       options};
-    return vornmd::float_field_text(vornmd::decode_ieee_double(bits), field, out, nullptr, true);
+    vornmd::binary_value decoded = vornmd::decode_ieee_double(bits);
+    int32_t status;
+    if (vornmd::quick_e_field(decoded, field, out, status)) return status;
+    return vornmd::format_float_field(decoded, field, out, nullptr);
 }
 
 extern "C" FOR_EXPORT int32_t cvt_ieee_s_to_text(const void* value, int32_t width, int32_t scale,
