@@ -91,10 +91,35 @@ for_status ensure_room(lub* unit, uint64_t needed) {
     return cond::record_overflow;
 }
 
+// A buffered unit keeps a record that starts at `bytes` in its buffer, after the records
+// already held back, when the next record still finds its whole length and spare bytes
+// after it. Returns whether it did.
+inline bool hold_back_record(lub* unit, const uint8_t* bytes, uint32_t count) {
+    const uint64_t size = unit->buffer_size;
+    const uint64_t length = unit->record_length;
+    const uint64_t next_base = offset_of(unit, bytes) + count;
+    const uint8_t* cursor = unit->record_cursor;
+    const uint64_t cursor_offset =
+        cursor >= unit->buffer_base && cursor <= buffer_end_of(unit) ? offset_of(unit, cursor)
+                                                                    : next_base;
+    if (cursor_offset + 2 * length <= size && next_base + length + spare_after_record <= size) {
+        unit->open_flags |= open_flag::held_back;
+        unit->record_base = unit->buffer_base + next_base;
+        unit->record_limit += unit->record_length;
+        return true;
+    }
+    return false;
+}
+
 // Writes a framed record, clears the end-of-file read mark and cuts the file after it when
 // the unit asks for that.
 for_status finish_write(lub* unit, const uint8_t* first, const uint8_t* last) {
-    const int written = low_level_write(unit, first, static_cast<uint32_t>(last - first));
+    const uint32_t count = static_cast<uint32_t>(last - first);
+    // A record that follows the held-back ones in the buffer usually joins them.
+    const bool joined = count != 0 && (unit->device_flags & device_flag::buffered) != 0 &&
+                        (unit->open_flags & open_flag::held_back) != 0 &&
+                        first == unit->record_base && hold_back_record(unit, first, count);
+    const int written = joined ? 1 : low_level_write(unit, first, count);
     unit->open_flags &= ~open_flag::end_seen;
     if (written < 0) {
         unit->system_error = plat::last_error();
@@ -330,23 +355,9 @@ int low_level_write(lub* unit, const void* data, uint32_t count) {
 
     const bool at_record_start =
         bytes == unit->buffer_base || (unit->record_base != nullptr && bytes == unit->record_base);
-    if ((unit->device_flags & device_flag::buffered) != 0 && at_record_start) {
-        const uint64_t size = unit->buffer_size;
-        const uint64_t length = unit->record_length;
-        const uint64_t next_base = offset_of(unit, bytes) + count;
-        // The next record must find its whole length and its spare bytes after these.
-        const uint8_t* cursor = unit->record_cursor;
-        const uint64_t cursor_offset =
-            cursor >= unit->buffer_base && cursor <= buffer_end_of(unit) ? offset_of(unit, cursor)
-                                                                        : next_base;
-        if (cursor_offset + 2 * length <= size &&
-            next_base + length + spare_after_record <= size) {
-            unit->open_flags |= open_flag::held_back;
-            unit->record_base = unit->buffer_base + next_base;
-            unit->record_limit += unit->record_length;
-            return 1;
-        }
-    }
+    if ((unit->device_flags & device_flag::buffered) != 0 && at_record_start &&
+        hold_back_record(unit, bytes, count))
+        return 1;
 
     const uint8_t* from = continues_held ? unit->buffer_base : bytes;
     const uint32_t total = count + static_cast<uint32_t>(bytes - from);
