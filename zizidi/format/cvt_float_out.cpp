@@ -54,8 +54,11 @@ int32_t fill_asterisks(const field_out& f, int32_t status) {
 [[gnu::always_inline]] inline void copy_bytes(char* dst, const char* src, i64 n) {
     if (n > 64) {
         std::memcpy(dst, src, static_cast<size_t>(n));
+    } else if (n > 32) {  // fixed sizes only: a loop here becomes a call of memmove
+        std::memcpy(dst, src, 32);
+        std::memcpy(dst + n - 32, src + n - 32, 32);
     } else if (n >= 16) {
-        for (i64 i = 0; i + 16 < n; i += 16) std::memcpy(dst + i, src + i, 16);
+        std::memcpy(dst, src, 16);
         std::memcpy(dst + n - 16, src + n - 16, 16);
     } else if (n >= 8) {
         std::memcpy(dst, src, 8);

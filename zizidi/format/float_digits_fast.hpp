@@ -108,7 +108,7 @@ inline constexpr auto digit_pairs = [] {
 }();
 
 // Four digits of n < 10^4 at dst.
-inline void write_four_digits(char* dst, uint32_t n) {
+[[gnu::always_inline]] inline void write_four_digits(char* dst, uint32_t n) {
     uint32_t high = n / 100, low = n % 100;
     std::memcpy(dst, digit_pairs.text + 2 * high, 2);
     std::memcpy(dst + 2, digit_pairs.text + 2 * low, 2);
@@ -118,7 +118,7 @@ inline void write_four_digits(char* dst, uint32_t n) {
 // lanes of one word: two halves of four digits, four pairs, eight digits, the first digit
 // in the lowest byte; v * 10486 >> 20 is v / 100 for v < 10^4 and v * 103 >> 10 is v / 10
 // for v < 100.
-inline void write_eight_digits(char* dst, uint32_t n) {
+[[gnu::always_inline]] inline void write_eight_digits(char* dst, uint32_t n) {
     if constexpr (std::endian::native == std::endian::little) {
         uint64_t halves = (n / 10000) | (uint64_t(n % 10000) << 32);
         uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007FULL;
@@ -134,7 +134,7 @@ inline void write_eight_digits(char* dst, uint32_t n) {
 }
 
 // All twenty places of n (< 2^64) at dst, with leading zeros.
-inline void write_twenty_digits(char* dst, uint64_t n) {
+[[gnu::always_inline]] inline void write_twenty_digits(char* dst, uint64_t n) {
     uint64_t top = n / 10000000000000000ULL;
     uint64_t rest = n % 10000000000000000ULL;
     write_four_digits(dst, static_cast<uint32_t>(top));
@@ -143,7 +143,7 @@ inline void write_twenty_digits(char* dst, uint64_t n) {
 }
 
 // Seventeen places of n < 10^17 at dst, with leading zeros.
-inline void write_seventeen_digits(char* dst, uint64_t n) {
+[[gnu::always_inline]] inline void write_seventeen_digits(char* dst, uint64_t n) {
     uint64_t rest = n % 10000000000000000ULL;
     dst[0] = static_cast<char>('0' + n / 10000000000000000ULL);
     write_eight_digits(dst + 1, static_cast<uint32_t>(rest / 100000000));
