@@ -283,6 +283,35 @@ TEST(ScalarItems, ReadByReferenceAsTheDecoderTakesThem) {
     }
 }
 
+TEST(SingleDescriptorStep, DescriptorsWithoutAWidthTakeTheDefaultOnInput) {
+    // READ (c,'(I)') n: twelve characters for an INTEGER(4); READ (c,'(F)') x: 25 for a
+    // REAL(8), so the 7 in column 27 is not read; and the same in a format of two.
+    InternalFile digits(std::string(9, ' ') + "12345");
+    int32_t n = 0;
+    Format i("(I)");
+    Items ri;
+    digits.add_to(ri).i4(&n).end();
+    ASSERT_EQ(0, read_int(i, ri, FOR_SF_ERR_HANDLED));
+    EXPECT_EQ(123, n);
+
+    InternalFile real(std::string(20, ' ') + "1.5   7");
+    double x = 0;
+    Format f("(F)");
+    Items rf;
+    real.add_to(rf).r8(&x).end();
+    ASSERT_EQ(0, read_int(f, rf, FOR_SF_ERR_HANDLED));
+    EXPECT_EQ(1.5, x);
+
+    InternalFile both(std::string(9, ' ') + "123xyz");
+    char two[2] = {0, 0};
+    Format ia("(I,A)");
+    Items rb;
+    both.add_to(rb).i4(&n).chars(two).end();
+    ASSERT_EQ(0, read_int(ia, rb, FOR_SF_ERR_HANDLED));
+    EXPECT_EQ(123, n);
+    EXPECT_EQ("xy", std::string(two, 2));
+}
+
 TEST(InternalFileItem, CharacterScalarsByTheirLengthWord) {
     Format a("(A)");
     // WRITE (s,'(A)') 'xy' into CHARACTER*3: the rest of the record is blank.

@@ -58,6 +58,7 @@ struct format_state {
     uint16_t single_e;
     int32_t single_r;
     int32_t single_w;
+    bool single_widthless;     // D is written without a width (is_widthless)
     // The three long elements the single_ fields were last taken from: a later statement
     // with the same elements at the same place compares them instead of taking them apart.
     const uint8_t* single_code;

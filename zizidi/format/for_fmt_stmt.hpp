@@ -126,6 +126,12 @@ fmt_widths default_widths(uint8_t opcode, int32_t type, int32_t length);
 int32_t zero_width_scratch(uint8_t opcode, int32_t type, int32_t length, int32_t d);
 bool is_integral_type(int32_t type);
 bool is_widthless(uint8_t opcode);
+// is_widthless of the descriptor the format step returned: known from the statement's start
+// for a format of one data descriptor.
+inline bool returned_widthless(const format_state& f) {
+    return f.single_end != nullptr && f.opcode == f.single_opcode ? f.single_widthless
+                                                                  : is_widthless(f.opcode);
+}
 // The type code the conversion sees under flags bit 24.
 int32_t reinterpreted_type(uint8_t opcode, int32_t type);
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "zizidi/diag/for_diags.hpp"
+#include "zizidi/format/for_fmt_stmt.hpp"
 #include "zizidi/io/for_put.hpp"
 
 namespace vornmd {
@@ -358,8 +359,13 @@ bool same_elements(const uint8_t* code, const uint8_t* saved) {
     fmt->single_w = d.w;
     fmt->single_d = integer_like(d.op) ? 1 : static_cast<uint16_t>(d.d);
     fmt->single_e = static_cast<uint16_t>(d.e);
+    fmt->single_widthless = is_widthless(d.op);
 }
 
+}  // namespace
+
+namespace {
+void plan_single_descriptor(format_state* fmt, const uint8_t* code);
 }  // namespace
 
 void start_format(format_state* fmt, const uint8_t* code) {
@@ -372,6 +378,13 @@ void start_format(format_state* fmt, const uint8_t* code) {
         fmt->single_end = code + 2 * FOR_FMT_LONG_BYTES;
         return;
     }
+    plan_single_descriptor(fmt, code);
+}
+
+namespace {
+
+// start_format for a format not met just before: recognises (D) and keeps its elements.
+[[gnu::noinline]] void plan_single_descriptor(format_state* fmt, const uint8_t* code) {
     fmt->single_code = nullptr;
     // The layout the format compiler writes for (D): three long elements. The first word of
     // a long element is opcode, VFE flags, e, d (little-endian); a bare format start or end
@@ -389,6 +402,7 @@ void start_format(format_state* fmt, const uint8_t* code) {
             fmt->single_w = static_cast<int32_t>(load_u32(code + FOR_FMT_LONG_BYTES + 8));
             fmt->single_d = ((integer_like_ops >> op) & 1) != 0 ? 1 : (word >> 24) & 0xFF;
             fmt->single_e = (word >> 16) & 0xFF;
+            fmt->single_widthless = is_widthless(op);
             fmt->single_code = code;
             std::memcpy(fmt->single_bytes, code, sizeof fmt->single_bytes);
             return;
@@ -396,6 +410,8 @@ void start_format(format_state* fmt, const uint8_t* code) {
     }
     find_single_descriptor(fmt, code);
 }
+
+}  // namespace
 
 for_status next_descriptor(lub* unit) {
     format_state& f = unit->statement_block->fmt;

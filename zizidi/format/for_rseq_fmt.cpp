@@ -33,7 +33,7 @@ for_status fmt_input_value(fmt_call& c, const fmt_value& v, bool* eor_after) {
     const uint8_t op = f.opcode;
     const int32_t type = (s.flags & FOR_SF_REINTERPRET) ? reinterpreted_type(op, v.type) : v.type;
     const desc_item item{v.address, v.length, type, v.length};
-    const bool widthless = is_widthless(op);
+    const bool widthless = returned_widthless(f);
     int32_t w = f.w;
     if (widthless) {
         const fmt_widths d = default_widths(op, type, v.length);

@@ -99,6 +99,39 @@ for_status fmt_output_text(fmt_call& c, const char* text, int32_t length) {
     return 0;
 }
 
+namespace {
+
+// A zero width: the shortest field that holds the value, converted wide and stripped of its
+// leading blanks. The conversion's status, or the failure to make room.
+[[gnu::noinline]] for_status output_shortest(fmt_call& c, const desc_item& item,
+                                             int32_t scratch_width) {
+    lub* u = c.unit;
+    uint8_t stack[scratch_on_stack];
+    uint8_t* scratch = stack;
+    if (scratch_width > scratch_on_stack) {
+        scratch = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(scratch_width)));
+        if (scratch == nullptr) return cond::no_memory;
+    }
+    c.block->fmt.w = scratch_width;
+    const for_status st = edit_output(c.block, item, scratch);
+    if (st == 0 || condition_number(st) == 63) {
+        int32_t first = 0;
+        while (first < scratch_width && scratch[first] == ' ') ++first;
+        const int32_t n = scratch_width - first;
+        if (for_status room = room_for(c, n)) {
+            if (scratch != stack) std::free(scratch);
+            return room;
+        }
+        fill_gap(u);
+        std::memcpy(u->record_cursor, scratch + first, static_cast<size_t>(n));
+        advance(u, n);
+    }
+    if (scratch != stack) std::free(scratch);
+    return st;
+}
+
+}  // namespace
+
 for_status fmt_output_value(fmt_call& c, const fmt_value& v) {
     stmt_block* b = c.block;
     format_state& f = b->fmt;
@@ -108,7 +141,7 @@ for_status fmt_output_value(fmt_call& c, const fmt_value& v) {
     const int32_t type = (s.flags & FOR_SF_REINTERPRET) ? reinterpreted_type(op, v.type) : v.type;
     const desc_item item{v.address, v.length, type, v.length};
     int32_t scratch_width = 0;
-    if (is_widthless(op)) {
+    if (returned_widthless(f)) {
         const fmt_widths d = default_widths(op, type, v.length);
         f.w = d.w;
         if (d.real_form) {
@@ -127,28 +160,7 @@ for_status fmt_output_value(fmt_call& c, const fmt_value& v) {
         st = edit_output(b, item, u->record_cursor);
         if (st == 0 || condition_number(st) == 63) advance(u, w);
     } else {
-        // The shortest field that holds the value: converted wide, leading blanks dropped.
-        uint8_t stack[scratch_on_stack];
-        uint8_t* scratch = stack;
-        if (scratch_width > scratch_on_stack) {
-            scratch = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(scratch_width)));
-            if (scratch == nullptr) return cond::no_memory;
-        }
-        f.w = scratch_width;
-        st = edit_output(b, item, scratch);
-        if (st == 0 || condition_number(st) == 63) {
-            int32_t first = 0;
-            while (first < scratch_width && scratch[first] == ' ') ++first;
-            const int32_t n = scratch_width - first;
-            if (for_status room = fmt_output_room(c, n)) {
-                if (scratch != stack) std::free(scratch);
-                return room;
-            }
-            fill_gap(u);
-            std::memcpy(u->record_cursor, scratch + first, static_cast<size_t>(n));
-            advance(u, n);
-        }
-        if (scratch != stack) std::free(scratch);
+        st = output_shortest(c, item, scratch_width);
     }
     if (st == 0) return 0;
     if (condition_number(st) == 63) {
