@@ -45,6 +45,7 @@ case "${1:-}" in
     install_packages
     # A test that needs more room than the disk has is skipped and says so; this shows why.
     df -h "${TMPDIR:-/tmp}" | tail -1
+    export VORNMD_SLOW_TESTS=1
     status=0
     for preset in ${VORNMD_PRESETS:-default asan tsan i386 fuzz win32}; do
       echo "== preset $preset"

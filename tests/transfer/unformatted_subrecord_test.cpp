@@ -2,6 +2,7 @@
 // small part of it in memory, framed with signed length words, read back whole.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -32,6 +33,11 @@ TEST(UnformattedSubrecords, Slow_RecordBeyondTwoGigabytes) {
     constexpr int64_t total = int64_t{chunk} * chunks;
     constexpr int64_t first = 2147483647;
     constexpr int64_t second = total - first;
+    // Run only where asked for (the project's test command asks): a run killed part way would
+    // leave gigabytes behind in the temporary folder.
+    const char* wanted = std::getenv("VORNMD_SLOW_TESTS");
+    if (wanted == nullptr || std::strcmp(wanted, "1") != 0)
+        GTEST_SKIP() << "set VORNMD_SLOW_TESTS=1 to write and read a record of 2.25 GiB";
     // The file is written for real; on a nearly full disk the test cannot run, and filling
     // the disk would fail the tests that run beside it. A gigabyte is left to them.
     const unsigned long long needed = total + 64 + (1ull << 30);
