@@ -132,14 +132,18 @@ TEST(ListReadNumbers, StrayCharacterInARunIsASyntaxError) {
 }
 
 // The one-pass scan of the common forms against the character-by-character scan: the same
-// status, extent, kind and "*" for numbers, near-numbers and broken numbers.
+// status, extent, kind and "*" for numbers, near-numbers and broken numbers; and the digits
+// it gathers for a REAL item against the conversion of the value's text.
 TEST(ListReadNumbers, OnePassScanAgreesWithTheCharacterScan) {
     std::vector<std::string> texts = {
         "1",     "-1",   "+.5",   "5.",    ".",     "+",      "-.",   "1E",    "1E+",   "1e-",
         "1+5",   "1-",   "1+-2",  "--1",   "1..2",  "1.5E5.5", "1E5E5", "E5",  ".E5",   "1E5x",
         "3*",    "3*5",  "*5",    "1.5*",  "1d2",   "1q+2",   "1D-2,", "1.5 ", "1.5/",  "1.5)",
         "1.5\t", "7;",   "1234567890123456789012345", "0.123456789012345E-030",
-        "-12345.6789012345", "12345678.", ".12345678", "1234567E+12345678", "1.2.3"};
+        "-12345.6789012345", "12345678.", ".12345678", "1234567E+12345678", "1.2.3",
+        "1E0000000005", "1E-0000000400", "1E1234567", "1e-1234567", "-0.0", "000.000E5",
+        "1E309", "1E-330", "4.9E-324", "2.4703282292062328E-324", "1.7976931348623158E308",
+        "123456789012345678901234567890E-10", "0.00000000000000000000000000001234567890123456789"};
     std::mt19937_64 rng(9292);
     static const char alphabet[] = "0123456789+-.EeDqQ*, /)x\t";
     for (int i = 0; i < 20000; ++i) {
@@ -158,6 +162,7 @@ TEST(ListReadNumbers, OnePassScanAgreesWithTheCharacterScan) {
         if (!t.empty()) texts.push_back(t);
     }
     int failures = 0;
+    size_t gathered_texts = 0;
     for (std::string& t : texts) {
         auto* start = reinterpret_cast<uint8_t*>(t.data());
         const uint8_t* end = start + t.size();
@@ -171,8 +176,40 @@ TEST(ListReadNumbers, OnePassScanAgreesWithTheCharacterScan) {
                           << std::hex << fast.flags << "/" << fast.star << ", by character "
                           << ss << "/" << std::dec << slow.length << "/0x" << std::hex
                           << slow.flags << "/" << slow.star;
+        // The scan that gathers the digits for a REAL item: the same extent and kind, and
+        // the value and status of the text's own conversion, in both precisions.
+        list_numeric_text gathered{-1, 0, false};
+        cvt::plain_decimal number{};
+        if (!list_scan_plain_text(start, end, &gathered, &number)) continue;
+        ++gathered_texts;
+        if ((ss != 0 || gathered.length != slow.length || gathered.flags != slow.flags ||
+             gathered.star) &&
+            ++failures <= 10)
+            ADD_FAILURE() << "[" << t << "]: gathering scan " << gathered.length << "/0x"
+                          << std::hex << gathered.flags << ", by character " << ss << "/"
+                          << std::dec << slow.length;
+        const std::string value = t.substr(0, static_cast<size_t>(gathered.length));
+        for (const uint32_t extra : {0u, uint32_t{CVT_FIN_REPORT_UNDERFLOW}}) {
+            const uint32_t flags = CVT_FIN_ENTRY_FLAGS | extra;
+            uint64_t plain_bits = 1, text_bits = 2;
+            const int plain_code = cvt::plain_decimal_to_ieee(number, flags, cvt::ieee_double, &plain_bits);
+            const int text_code = cvt::text_to_ieee(value.data(), static_cast<int64_t>(value.size()), 0, 0,
+                                                    flags, cvt::ieee_double, &text_bits);
+            uint64_t plain_single = 1, text_single = 2;
+            const int plain_code_s = cvt::plain_decimal_to_ieee(number, flags, cvt::ieee_single, &plain_single);
+            const int text_code_s = cvt::text_to_ieee(value.data(), static_cast<int64_t>(value.size()), 0,
+                                                      0, flags, cvt::ieee_single, &text_single);
+            if ((plain_bits != text_bits || plain_code != text_code || plain_single != text_single ||
+                 plain_code_s != text_code_s) &&
+                ++failures <= 10)
+                ADD_FAILURE() << "[" << value << "] flags 0x" << std::hex << flags << ": gathered 0x"
+                              << plain_bits << "/" << plain_code << " 0x" << plain_single << "/"
+                              << plain_code_s << ", text 0x" << text_bits << "/" << text_code
+                              << " 0x" << text_single << "/" << text_code_s;
+        }
     }
     EXPECT_EQ(0, failures);
+    EXPECT_GT(gathered_texts, texts.size() / 4);  // the common forms did take that scan
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "zizidi/format/cvt_float_in.hpp"
 #include "zizidi/format/cvt_float_in_binary.hpp"
+#include "zizidi/format/cvt_float_in_digits.hpp"
 #include "zizidi/format/cvt_float_in_fast.hpp"
 
 namespace vornmd::cvt {
@@ -49,9 +50,6 @@ magnitude_rounding rounding_of(uint32_t flags, bool negative) {
     }
 }
 
-// Exponents with more significant digits than this overflow or underflow by their sign alone.
-constexpr int exponent_digits_max = 6;
-constexpr int64_t exponent_out_of_range = int64_t{1} << 40;
 
 // What the scanners deliver about the number; the digits go straight into the engine's record
 // (w, truncated, digits_begin, digits_end).
@@ -179,59 +177,6 @@ const char* scan_general(const char* p, const char* end, uint32_t flags, scanned
     return p;
 }
 
-// A run of plain digits at p, eight at a time where possible. The first 19 significant digits
-// accumulate into w; `count` counts them all.
-__attribute__((always_inline)) inline const char* digit_run(const char* p, const char* end,
-                                                           uint64_t& w, int64_t& count,
-                                                           bool& nonzero_beyond) {
-    constexpr uint64_t high = 0xF0F0F0F0F0F0F0F0ull, threes = 0x3030303030303030ull;
-    constexpr uint64_t sixes = 0x0606060606060606ull;
-    static constexpr uint64_t scale[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
-    while (end - p >= 8 && count <= 11) {
-        const uint64_t eight = fast_float::read_u64(p);  // the first character lowest
-        // A byte's high nibble is nonzero in `other` unless it is a digit; the carries of the
-        // addition only leave bytes after the first that is not.
-        const uint64_t other = ((eight & high) ^ threes) | (((eight + sixes) & high) ^ threes);
-        if (other == 0) {
-            w = w * 100000000 + fast_float::parse_eight_digits_unrolled(eight);
-            p += 8;
-            count += 8;
-            continue;
-        }
-        // The run ends within these eight: its n digits (n < 8, and the 19 places still hold
-        // them) moved to the top with '0's below, converted at once.
-        const int n = __builtin_ctzll(other) >> 3;
-        if (n == 1) {  // a lone digit, as before a decimal character
-            w = w * 10 + ((eight & 0xFF) - '0');
-        } else if (n > 1) {
-            const uint64_t digits = (eight << (8 * (8 - n))) | (threes >> (8 * n));
-            w = w * scale[n] + fast_float::parse_eight_digits_unrolled(digits);
-        }
-        count += n;
-        return p + n;
-    }
-    if (end - p <= 19 - count) {  // the rest fits: no digit goes past the first 19
-        const char* const run = p;
-        for (; p < end; ++p) {
-            const unsigned digit = static_cast<unsigned char>(*p) - '0';
-            if (digit > 9) break;
-            w = w * 10 + digit;
-        }
-        count += p - run;
-        return p;
-    }
-    for (; p < end; ++p) {
-        const unsigned digit = static_cast<unsigned char>(*p) - '0';
-        if (digit > 9) break;
-        if (count < 19)
-            w = w * 10 + digit;
-        else
-            nonzero_beyond |= digit != 0;
-        ++count;
-    }
-    return p;
-}
-
 inline bool only_blanks(const char* p, const char* end) {
     for (; p < end; ++p)
         if (*p != ' ') return false;
@@ -301,28 +246,8 @@ __attribute__((always_inline)) inline const char* scan_fast(const char* p, const
                 ++p;
             }
             const char* const digits_begin = p;
-            // Up to six digits, leading zeros among them, are the value as they stand.
-            const char* const short_end =
-                end - p > exponent_digits_max ? p + exponent_digits_max : end;
             int64_t value = 0;
-            for (; p < short_end; ++p) {
-                const unsigned digit = static_cast<unsigned char>(*p) - '0';
-                if (digit > 9) break;
-                value = value * 10 + digit;
-            }
-            if (p == short_end && p < end && static_cast<unsigned>(*p - '0') <= 9) {
-                // A longer run: its leading zeros passed over, six significant digits at most.
-                p = digits_begin;
-                while (p < end && *p == '0') ++p;
-                const char* const significant_begin = p;
-                value = 0;
-                for (; p < end; ++p) {
-                    const unsigned digit = static_cast<unsigned char>(*p) - '0';
-                    if (digit > 9) break;
-                    if (p - significant_begin < exponent_digits_max) value = value * 10 + digit;
-                }
-                if (p - significant_begin > exponent_digits_max) value = exponent_out_of_range;
-            }
+            p = exponent_run(p, end, value);
             r.has_exponent = p != digits_begin;
             if (p < end && general_scan_needed(p, end, flags, decimal_char)) return nullptr;
             r.exponent = negative ? -value : value;
@@ -336,6 +261,53 @@ __attribute__((always_inline)) inline const char* scan_fast(const char* p, const
     return p;
 }
 }  // namespace
+
+// The bits of the number's digits (w and the rest of the record, `significant` of them) times
+// 10^power, the sign applied: the common end of every field conversion.
+template <const ieee_format& f>
+__attribute__((always_inline)) inline int digits_to_ieee(decimal_number& number,
+                                                         int64_t significant, int64_t power,
+                                                         bool negative, uint32_t flags,
+                                                         uint64_t* bits) {
+    constexpr uint64_t sign_bit = uint64_t{1} << (f.total_bits - 1);
+    constexpr uint64_t infinity = ((uint64_t{1} << (f.total_bits - f.precision)) - 1)
+                                  << (f.precision - 1);
+    const uint64_t sign = negative ? sign_bit : 0;
+    if (significant == 0) {
+        *bits = sign;
+        return CVT_FIN_CODE_OK;
+    }
+    const int64_t leading = significant + power;
+    const int overflow_code = (flags & CVT_FIN_REPORT_OVERFLOW) ? CVT_FIN_CODE_OVERFLOW : 0;
+    const int underflow_code = (flags & CVT_FIN_REPORT_UNDERFLOW) ? CVT_FIN_CODE_UNDERFLOW : 0;
+    if (leading > f.max_decimal) {
+        *bits = infinity | sign;
+        return overflow_code;
+    }
+    if (leading < f.min_decimal) {
+        *bits = sign;
+        return underflow_code;
+    }
+
+    number.q = power + (significant > 19 ? significant - 19 : 0);
+    number.leading_exponent = leading;
+    number.flags = flags;
+    const magnitude_rounding rounding = rounding_of(flags, negative);
+    if (rounding == magnitude_rounding::nearest_away) {
+        uint64_t magnitude_bits;
+        if (float_in_fast::divide_by_power_of_ten<f>(number, magnitude_bits)) {
+            *bits = magnitude_bits | sign;
+            return CVT_FIN_CODE_OK;
+        }
+    }
+    const binary_result r = decimal_to_binary<f>(number, rounding);
+    *bits = r.bits | sign;
+    switch (r.code) {
+        case CVT_FIN_CODE_OVERFLOW: return overflow_code;
+        case CVT_FIN_CODE_UNDERFLOW: return underflow_code;
+        default: return CVT_FIN_CODE_OK;
+    }
+}
 
 template <const ieee_format& f>
 __attribute__((always_inline)) inline int text_to_ieee(const char* text, int64_t length,
@@ -407,12 +379,6 @@ __attribute__((always_inline)) inline int text_to_ieee(const char* text, int64_t
         *bits = 0;
         return CVT_FIN_CODE_OK;
     }
-    const uint64_t sign = negative ? sign_bit : 0;
-    if (field.significant == 0) {
-        *bits = sign;
-        return CVT_FIN_CODE_OK;
-    }
-
     // value = digits x 10^(x - n [- k]); n = digits after the decimal character, else d
     const int64_t n = field.point ? field.fraction_digits : d;
     int64_t power = -n;
@@ -422,37 +388,7 @@ __attribute__((always_inline)) inline int text_to_ieee(const char* text, int64_t
     } else {
         power -= scale;
     }
-    const int64_t leading = field.significant + power;
-    const int overflow_code = (flags & CVT_FIN_REPORT_OVERFLOW) ? CVT_FIN_CODE_OVERFLOW : 0;
-    const int underflow_code = (flags & CVT_FIN_REPORT_UNDERFLOW) ? CVT_FIN_CODE_UNDERFLOW : 0;
-    if (leading > f.max_decimal) {
-        *bits = infinity | sign;
-        return overflow_code;
-    }
-    if (leading < f.min_decimal) {
-        *bits = sign;
-        return underflow_code;
-    }
-
-    decimal_number& number = field.number;
-    number.q = power + (field.significant > 19 ? field.significant - 19 : 0);
-    number.leading_exponent = leading;
-    number.flags = flags;
-    const magnitude_rounding rounding = rounding_of(flags, negative);
-    if (rounding == magnitude_rounding::nearest_away) {
-        uint64_t magnitude_bits;
-        if (float_in_fast::divide_by_power_of_ten<f>(number, magnitude_bits)) {
-            *bits = magnitude_bits | sign;
-            return CVT_FIN_CODE_OK;
-        }
-    }
-    const binary_result r = decimal_to_binary<f>(number, rounding);
-    *bits = r.bits | sign;
-    switch (r.code) {
-        case CVT_FIN_CODE_OVERFLOW: return overflow_code;
-        case CVT_FIN_CODE_UNDERFLOW: return underflow_code;
-        default: return CVT_FIN_CODE_OK;
-    }
+    return digits_to_ieee<f>(field.number, field.significant, power, negative, flags, bits);
 }
 
 int text_to_ieee(const char* text, int64_t length, int32_t scale, int32_t d, uint32_t flags,
@@ -460,6 +396,19 @@ int text_to_ieee(const char* text, int64_t length, int32_t scale, int32_t d, uin
     return format.precision == ieee_single.precision
                ? text_to_ieee<ieee_single>(text, length, scale, d, flags, bits)
                : text_to_ieee<ieee_double>(text, length, scale, d, flags, bits);
+}
+
+int plain_decimal_to_ieee(const plain_decimal& x, uint32_t flags, const ieee_format& format,
+                          uint64_t* bits) {
+    decimal_number number{};
+    number.w = x.w;
+    number.truncated = x.truncated;
+    number.digits_begin = x.digits_begin;
+    number.digits_end = x.digits_end;
+    const int64_t power = x.exponent - (x.point ? x.fraction_digits : 0);
+    return format.precision == ieee_single.precision
+               ? digits_to_ieee<ieee_single>(number, x.significant, power, x.negative, flags, bits)
+               : digits_to_ieee<ieee_double>(number, x.significant, power, x.negative, flags, bits);
 }
 
 }  // namespace vornmd::cvt

@@ -52,6 +52,25 @@ binary_result decimal_to_binary(const decimal_number& number, magnitude_rounding
 // Exact comparison of the decimal number with j x 2^e: -1, 0 or 1.
 int compare_decimal_with_binary(const decimal_number& number, uint64_t j, int e);
 
+// A decimal field that a caller scanned itself ([sign] digits [. digits] [exponent], nothing
+// else), its digits gathered as digit_run gathers them (cvt_float_in_digits.hpp).
+struct plain_decimal {
+    uint64_t w;                // the first 19 significant digits
+    int64_t significant;       // count of significant digits (0: the value is zero)
+    int64_t fraction_digits;   // digits after the decimal point
+    int64_t exponent;          // the exponent's value (exponent_run), 0 without one
+    const char* digits_begin;  // the first significant digit
+    const char* digits_end;    // the end of the mantissa
+    bool truncated;            // nonzero digits follow the first 19
+    bool point;                // the mantissa has a decimal point
+    bool negative;
+};
+
+// What text_to_ieee gives, with scale and d 0, for the text of the plain decimal `x`, when
+// `flags` take its exponent letter or sign as an exponent.
+int plain_decimal_to_ieee(const plain_decimal& x, uint32_t flags, const ieee_format& format,
+                          uint64_t* bits);
+
 // The whole engine: converts the field into the format's bits (sign included) and returns the
 // engine code (0, 3, 8 or 9).
 int text_to_ieee(const char* text, int64_t length, int32_t scale, int32_t d, uint32_t flags,

@@ -126,6 +126,38 @@ for_status numeric_into_real(stmt_block* block, const list_value& v, void* at, i
     return s == 0 ? 0 : edit_status::input_conversion;
 }
 
+// A numeric value of a common form whose digits the scan gathered, into a REAL(8) or REAL(4)
+// item: the value and status the conversion of its text gives, without reading the text
+// again. False (nothing done) when the item or the statement's marks need that conversion.
+bool plain_into_real(stmt_block* block, const cvt::plain_decimal& x, int32_t text_length,
+                     void* at, int32_t size, int32_t type, for_status* status) {
+    if (size < (type == FOR_TYPE_REAL8 ? 8 : 4)) return false;
+    const int32_t flags = real_input_flags(block->edit_options);
+    // These marks change which characters make an exponent.
+    if (flags & (CVT_FIN_NO_D_Q_EXPONENT | CVT_FIN_NO_SIGN_EXPONENT)) return false;
+    format_state& fmt = block->fmt;
+    fmt.opcode = fmt_op::gw;
+    fmt.w = text_length;  // the descriptor as the conversion of the text leaves it
+    fmt.d = 0;
+    fmt.e = 0;
+    fmt.scale = 0;
+    fmt.modes = 0;
+    block->edit_options &= ~edit_option::free_form;
+    uint64_t bits = 0;
+    const uint32_t entry_flags = static_cast<uint32_t>(flags) | CVT_FIN_ENTRY_FLAGS;
+    int code;
+    if (type == FOR_TYPE_REAL8) {
+        code = cvt::plain_decimal_to_ieee(x, entry_flags, cvt::ieee_double, &bits);
+        std::memcpy(at, &bits, 8);
+    } else {
+        code = cvt::plain_decimal_to_ieee(x, entry_flags, cvt::ieee_single, &bits);
+        const auto single_bits = static_cast<uint32_t>(bits);
+        std::memcpy(at, &single_bits, 4);
+    }
+    *status = code == CVT_FIN_CODE_OK ? 0 : edit_status::input_conversion;
+    return true;
+}
+
 // Stores one value into one item (or one half of a complex item) by the item's type.
 for_status convert(lub* unit, const list_value& v, void* at, int32_t size, int32_t type) {
     stmt_block* block = unit->statement_block;
@@ -200,13 +232,18 @@ for_status read_value(lub* unit, list_input_state& st, void* at, int32_t size, i
         }
     }
     st.imaginary_action = imaginary_action::unchanged;
+    // A REAL item that is not complex has the digits of a plain number gathered by the scan.
+    list_plain_value plain;
+    plain.valid = false;
     if (st.repeat_count > 0) {
         if (st.pending_error != 0) return st.pending_error;
         --st.repeat_count;
     } else {
         if (!(st.scan_flags & f::complex)) st.scan_flags &= f::new_record;
         const bool character_item = type == FOR_TYPE_CHARACTER;
-        if (for_status s = list_find_value(&st, character_item)) note_error(st, s);
+        const bool real_item = half < 0 && (type == FOR_TYPE_REAL8 || type == FOR_TYPE_REAL4);
+        if (for_status s = list_find_value(&st, character_item, real_item ? &plain : nullptr))
+            note_error(st, s);
         if (st.pending_error != 0) return st.pending_error;
         if (st.scan_flags & f::slash) {
             st.slash_seen = true;
@@ -218,6 +255,14 @@ for_status read_value(lub* unit, list_input_state& st, void* at, int32_t size, i
         if (half == 0) st.imaginary_action = imaginary_action::saved;
         if (for_status s = convert(unit, saved_value(st, 0), at, size, type)) note_error(st, s);
         return 0;
+    }
+    if (plain.valid) {
+        for_status s = 0;
+        if (plain_into_real(unit->statement_block, plain.number, st.value_length, at, size, type,
+                            &s)) {
+            if (s != 0) note_error(st, s);
+            return 0;
+        }
     }
     const bool in_complex = (st.scan_flags & f::complex) != 0;
     if (in_complex && half == 0) st.imaginary_action = imaginary_action::scan;

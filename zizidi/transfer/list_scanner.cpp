@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "zizidi/diag/for_diags.hpp"
+#include "zizidi/format/cvt_float_in_digits.hpp"
 #include "zizidi/format/for_edit.hpp"
 #include "zizidi/format/for_intrp_fmt.hpp"
 #include "zizidi/io/for_get.hpp"
@@ -127,6 +128,63 @@ bool scan_plain_number(uint8_t* start, const uint8_t* end, numeric_scan* out) {
     return true;
 }
 
+// The same scan that also gathers the number's digits and exponent as the floating-point
+// field scanner does, for a REAL item to convert without reading the text again. It takes
+// exactly the forms scan_plain_number takes.
+bool scan_plain_number_gathering(uint8_t* start, const uint8_t* end, numeric_scan* out,
+                                 cvt::plain_decimal* x) {
+    const char* p = reinterpret_cast<const char*>(start);
+    const char* const stop = reinterpret_cast<const char*>(end);
+    x->negative = false;
+    if (p < stop && (*p == '+' || *p == '-')) x->negative = *p++ == '-';
+    uint64_t w = 0;
+    int64_t count = 0;
+    bool beyond = false;
+    const char* const integer_begin = p;
+    while (p < stop && *p == '0') ++p;
+    const char* first = p;
+    p = cvt::digit_run(p, stop, w, count, beyond);
+    bool digits = p != integer_begin;
+    const bool point = p < stop && *p == '.';
+    x->fraction_digits = 0;
+    if (point) {
+        const char* const fraction_begin = ++p;
+        if (count == 0) {
+            while (p < stop && *p == '0') ++p;
+            first = p;
+        }
+        p = cvt::digit_run(p, stop, w, count, beyond);
+        x->fraction_digits = p - fraction_begin;
+        digits |= p != fraction_begin;
+    }
+    if (!digits) return false;
+    x->digits_end = p;
+    x->exponent = 0;
+    const bool exponent = p < stop && is_exponent_letter(static_cast<uint8_t>(*p));
+    if (exponent || (p < stop && (*p == '+' || *p == '-'))) {
+        bool negative = *p == '-';
+        ++p;
+        if (exponent && p < stop && (*p == '+' || *p == '-')) negative = *p++ == '-';
+        const char* const exponent_begin = p;
+        int64_t value = 0;
+        p = cvt::exponent_run(p, stop, value);
+        if (p == exponent_begin) return false;
+        x->exponent = negative ? -value : value;
+    }
+    if (p < stop && !ends_value(static_cast<uint8_t>(*p))) return false;
+    x->w = w;
+    x->significant = count;
+    x->truncated = beyond;
+    x->digits_begin = first;
+    x->point = point;
+    out->length = static_cast<int32_t>(p - reinterpret_cast<const char*>(start));
+    out->star = false;
+    out->flags = f::numeric;
+    if (point) out->flags |= f::decimal_point;
+    if (!point && !exponent) out->flags |= f::integer_form;
+    return true;
+}
+
 // The numeric value (or the repeat count before a "*") at start, character by character.
 for_status scan_numeric_by_character(uint8_t* start, const uint8_t* end, numeric_scan* out) {
     uint8_t* p = start;
@@ -169,10 +227,16 @@ for_status scan_numeric_by_character(uint8_t* start, const uint8_t* end, numeric
 }
 
 // A numeric value from the cursor, checked as it is scanned. The cursor moves past the
-// value (and past the "*" of a repeat count).
-for_status scan_numeric(list_input_state* st, numeric_scan* out) {
+// value (and past the "*" of a repeat count). With `plain`, a value of a common form also
+// has its digits gathered there.
+for_status scan_numeric(list_input_state* st, numeric_scan* out,
+                        list_plain_value* plain = nullptr) {
     uint8_t* const start = cursor(st);
-    if (!scan_plain_number(start, limit(st), out)) {
+    const bool one_pass = plain != nullptr
+                              ? (plain->valid = scan_plain_number_gathering(start, limit(st), out,
+                                                                            &plain->number))
+                              : scan_plain_number(start, limit(st), out);
+    if (!one_pass) {
         if (for_status s = scan_numeric_by_character(start, limit(st), out)) return s;
     }
     set_cursor(st, start + out->length + (out->star ? 1 : 0));
@@ -393,6 +457,16 @@ for_status list_scan_numeric_text(uint8_t* start, const uint8_t* end, bool by_ch
     return s;
 }
 
+bool list_scan_plain_text(uint8_t* start, const uint8_t* end, list_numeric_text* out,
+                          cvt::plain_decimal* number) {
+    numeric_scan n{};
+    if (!scan_plain_number_gathering(start, end, &n, number)) return false;
+    out->length = n.length;
+    out->flags = n.flags;
+    out->star = n.star;
+    return true;
+}
+
 void list_scan_begin(list_input_state* st, lub* unit, bool internal, bool undelimited_allowed) {
     st->repeat_count = 0;
     st->slash_seen = false;
@@ -436,7 +510,8 @@ for_status list_next_record(list_input_state* st) {
     return 0;
 }
 
-for_status list_find_value(list_input_state* st, bool character_item) {
+for_status list_find_value(list_input_state* st, bool character_item, list_plain_value* plain) {
+    if (plain != nullptr) plain->valid = false;
     st->value_length = 0;
     for (;;) {
         if (for_status s = skip_blanks(st)) return s;
@@ -486,7 +561,7 @@ for_status list_find_value(list_input_state* st, bool character_item) {
             return 0;
         }
         numeric_scan n;
-        if (for_status s = scan_numeric(st, &n)) return s;
+        if (for_status s = scan_numeric(st, &n, plain)) return s;
         if (!n.star) {
             st->value_start = p;
             st->value_length = n.length;

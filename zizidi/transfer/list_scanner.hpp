@@ -6,6 +6,7 @@
 
 #include "vornmd/abi.h"
 #include "zizidi/core/lub.hpp"
+#include "zizidi/format/cvt_float_in.hpp"
 
 namespace vornmd {
 
@@ -56,6 +57,16 @@ struct list_numeric_text {
 for_status list_scan_numeric_text(uint8_t* start, const uint8_t* end, bool by_character,
                                   list_numeric_text* out);
 
+// A numeric value of a common form with its digits gathered for a floating-point item
+// (valid only when the scan that filled it found such a value).
+struct list_plain_value {
+    cvt::plain_decimal number;
+    bool valid;
+};
+// The gathering one-pass scan alone: false when the text is not of a common form.
+bool list_scan_plain_text(uint8_t* start, const uint8_t* end, list_numeric_text* out,
+                          cvt::plain_decimal* number);
+
 // Clears the scan state for a statement on `unit` (record_cursor..record_limit is the
 // current record). Internal files step through their work copy instead of reading.
 void list_scan_begin(list_input_state* st, lub* unit, bool internal, bool undelimited_allowed);
@@ -67,7 +78,9 @@ for_status list_next_record(list_input_state* st);
 // value_start/value_length hold its text. A repeat count sets repeat_count to the
 // repetitions left after this first use. `character_item` lets undelimited character
 // values start when the unit allows them.
-for_status list_find_value(list_input_state* st, bool character_item);
+// With `plain`, a numeric value of a common form also has its digits gathered there.
+for_status list_find_value(list_input_state* st, bool character_item,
+                           list_plain_value* plain = nullptr);
 // After the real part of a complex constant was given to an item that is not complex:
 // checks and passes over the rest of the constant up to and including its ")".
 for_status list_skip_complex_rest(list_input_state* st);
