@@ -44,6 +44,7 @@ constexpr float_field shapes[] = {
     {40, 0, 25, 0, 0, CVT_FLOAT_ES_FORM, 0},  // past the fast generator's digits
     {25, 0, 16, 25, 3, CVT_FLOAT_EXPLICIT_EXPONENT, 0},  // G
     {12, 0, 5, 12, 2, 0, 0},                             // G
+    {30, 2, 9, 30, 0, 0, 0},                             // G, 2P where it takes E
     {25, 0, 14, 0, 3, CVT_FLOAT_EN_FORM | CVT_FLOAT_EXPLICIT_EXPONENT, 0},
     {40, 0, 10, 40, 0, CVT_FLOAT_F_FORM, 0},
     {40, 2, 10, 40, 0, CVT_FLOAT_F_FORM, 0},
