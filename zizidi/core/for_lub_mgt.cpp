@@ -357,6 +357,78 @@ inline for_status acquire_in_slot(int32_t unit, lub** out, for_word* frame, uint
     return status;
 }
 
+// The rest of acquire_slot_quickly once the slot's mutex is taken but its lock word was
+// not free: the other attempts at the word, then the steps after the lock.
+[[gnu::noinline]] for_status acquire_after_word_miss(int32_t unit, lub** out, for_word* frame,
+                                                     uint8_t kind, plat::handle held) {
+    unit_slot* slot = &lub_table[unit + 5];
+    if (global_lock_acquire_after_miss(&slot->slot_lock) != 0) {
+        plat::mutex_release(held);
+        return cond::contention;
+    }
+    mark_held(&slot->owner_thread, &slot->busy, plat::current_thread_id());
+    lub* found = slot_block(unit + 5);
+    const bool existed = found != nullptr;
+    if (found == nullptr) {
+        if (for_status status = fill_empty_slot(unit, true, reentrancy::threaded, &found);
+            status != 0 || found == nullptr)
+            return status;
+    }
+    const for_status status = finish_acquire(unit, found, existed, frame, kind);
+    if (status == 0) *out = found;
+    return status;
+}
+
+// The slot acquire_slot_quickly locked has no block: one is made, as the whole way does.
+[[gnu::noinline]] for_status acquire_empty_locked_slot(int32_t unit, lub** out, for_word* frame,
+                                                       uint8_t kind) {
+    lub* made = nullptr;
+    if (for_status status = fill_empty_slot(unit, true, reentrancy::threaded, &made); status != 0)
+        return status;
+    const for_status status = finish_acquire(unit, made, false, frame, kind);
+    if (status == 0) *out = made;
+    return status;
+}
+
+// The statement-start hook of a block acquire_slot_quickly holds; the block is handed out
+// when the hook succeeds.
+[[gnu::noinline]] for_status run_start_hook_then_give(int32_t unit, lub* block, uint8_t kind,
+                                                      lub** out) {
+    const for_status status = run_start_hook(unit, block, kind);
+    if (status == 0) *out = block;
+    return status;
+}
+
+// A unit of a direct slot in threaded mode whose mutex exists and is free, whose lock
+// word is free and whose block exists: locked and handed out without a call. Whatever
+// else it meets goes on the whole way, from where this left off.
+[[gnu::noinline]] for_status acquire_slot_quickly(int32_t unit, lub** out, for_word* frame,
+                                                  uint8_t kind) {
+    unit_slot* slot = &lub_table[unit + 5];
+    const uint32_t me = plat::detail::cached_thread_id;
+    const plat::handle held = __atomic_load_n(&slot->slot_mutex, __ATOMIC_ACQUIRE);
+    // Nothing is changed before the mutex is taken, so the whole way can start afresh.
+    if (me == 0 || reentrancy_mode() != reentrancy::threaded ||
+        held_by_caller(&slot->owner_thread, &slot->busy, me) || !plat::mutex_take_if_free(held, me))
+        return acquire_in_slot(unit, out, frame, kind, true);
+    if (__atomic_exchange_n(&slot->slot_lock, 1, __ATOMIC_SEQ_CST) != 0)
+        return acquire_after_word_miss(unit, out, frame, kind, held);
+    mark_held(&slot->owner_thread, &slot->busy, me);
+    lub* block = slot_block(unit + 5);
+    if (block == nullptr) return acquire_empty_locked_slot(unit, out, frame, kind);
+    link_frame(block, frame);
+    if (kind == statement_kind::rewind)
+        block->device_flags |= device_flag::last_was_rewind;
+    else if (kind != statement_kind::inquire && kind != statement_kind::eof)
+        block->device_flags &= ~device_flag::last_was_rewind;
+    block->statement_kind = kind;
+    const file_node* node = block->node;
+    if ((node != nullptr && node->record_pending) || (block->device_flags & device_flag::console_con))
+        return run_start_hook_then_give(unit, block, kind, out);
+    *out = block;
+    return 0;
+}
+
 [[gnu::noinline]] for_status acquire(int32_t unit, lub** out, for_word* frame, uint8_t kind, bool create) {
     *out = nullptr;
     ensure_unit_tables();
@@ -477,7 +549,7 @@ for_status acquire_unit(int32_t unit, lub** out, for_word* frame, uint8_t kind) 
     if (__atomic_load_n(&tables_once.done, __ATOMIC_ACQUIRE) != 0) {
         if (is_direct_unit(unit)) {
             *out = nullptr;
-            return acquire_in_slot(unit, out, frame, kind, true);
+            return acquire_slot_quickly(unit, out, frame, kind);
         }
         if (unit == internal_unit) {
             *out = nullptr;

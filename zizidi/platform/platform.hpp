@@ -76,6 +76,8 @@ void mutex_close(handle mutex);
 #ifdef _WIN32
 bool mutex_wait(handle mutex);       // waits without time limit
 void mutex_release(handle mutex);
+// Takes the mutex only when that needs no wait; here the caller always waits instead.
+inline bool mutex_take_if_free(handle, uint32_t) { return false; }
 #else
 // A mutex handle on POSIX is the address of this lock, taken and released inline: a free
 // lock, or one taken again by its holder, costs one atomic operation; only a thread that
@@ -107,6 +109,21 @@ inline bool mutex_wait(handle mutex) {   // waits without time limit
     if (!__atomic_compare_exchange_n(&m->word, &expected, 1u, false, __ATOMIC_ACQUIRE,
                                      __ATOMIC_RELAXED))
         detail::wait_for_mutex(m);
+    __atomic_store_n(&m->owner, me, __ATOMIC_RELAXED);
+    m->depth = 1;
+    return true;
+}
+
+// Takes the mutex for the calling thread, whose id is `me` (current_thread_id()), when it
+// is free and returns true; returns false, changing nothing, when any thread (this one
+// too) holds it or the handle is not valid.
+inline bool mutex_take_if_free(handle mutex, uint32_t me) {
+    if (!is_valid(mutex)) return false;
+    auto* m = reinterpret_cast<detail::owned_mutex*>(mutex);
+    uint32_t expected = 0;
+    if (!__atomic_compare_exchange_n(&m->word, &expected, 1u, false, __ATOMIC_ACQUIRE,
+                                     __ATOMIC_RELAXED))
+        return false;
     __atomic_store_n(&m->owner, me, __ATOMIC_RELAXED);
     m->depth = 1;
     return true;
