@@ -405,7 +405,7 @@ inline for_status acquire_in_slot(int32_t unit, lub** out, for_word* frame, uint
 [[gnu::noinline]] for_status acquire_slot_quickly(int32_t unit, lub** out, for_word* frame,
                                                   uint8_t kind) {
     unit_slot* slot = &lub_table[unit + 5];
-    const uint32_t me = plat::detail::cached_thread_id;
+    const uint32_t me = plat::current_thread_id_if_known();
     const plat::handle held = __atomic_load_n(&slot->slot_mutex, __ATOMIC_ACQUIRE);
     // Nothing is changed before the mutex is taken, so the whole way can start afresh.
     if (me == 0 || reentrancy_mode() != reentrancy::threaded ||

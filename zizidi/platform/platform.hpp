@@ -56,6 +56,7 @@ bool system_error_text(uint32_t code, char* buffer, size_t size);
 // ---- Threads and synchronization ----
 #ifdef _WIN32
 uint32_t current_thread_id();
+inline uint32_t current_thread_id_if_known() { return current_thread_id(); }
 #else
 // The system's id of the calling thread (never 0), read from the system once per thread.
 namespace detail {
@@ -66,6 +67,8 @@ inline uint32_t current_thread_id() {
     const uint32_t id = detail::cached_thread_id;
     return id != 0 ? id : detail::fetch_thread_id();
 }
+// The id when the thread has asked for it before, else 0 (without asking the system).
+inline uint32_t current_thread_id_if_known() { return detail::cached_thread_id; }
 #endif
 void yield_thread();                 // Sleep(0)
 void sleep_ms(uint32_t milliseconds);
