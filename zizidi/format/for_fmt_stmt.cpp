@@ -500,17 +500,19 @@ int fmt_start(const fmt_start_args& a) {
     s.flags = a.flags;
     s.owned_format = nullptr;
     s.size_count = 0;
-    s.size_variable = nullptr;
-    s.size_type = 0;
+    s.size_variable = nullptr;  // size_type is read only with a SIZE= variable
     s.nonadvancing = false;
     s.is_read = a.is_read;
     s.is_internal = a.medium == fmt_medium::internal;
     s.deferred_error = 0;
-    s.staging = nullptr;
-    s.internal_address = nullptr;
-    s.internal_record_length = 0;
-    s.internal_records_left = 0;
-    s.internal_shape = nullptr;
+    if (a.medium == fmt_medium::internal) {
+        // Only an internal file's statement reads these (its staging copy and records).
+        s.staging = nullptr;
+        s.internal_address = nullptr;
+        s.internal_record_length = 0;
+        s.internal_records_left = 0;
+        s.internal_shape = nullptr;
+    }
     s.medium = static_cast<uint8_t>(a.medium);
     s.statement_family = static_cast<uint8_t>(fam);
     s.held = false;
