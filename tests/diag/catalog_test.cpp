@@ -14,7 +14,9 @@ TEST(Catalog, HoldsEveryConditionOnceInAscendingOrderEachTextEndingCrLf) {
     const message_catalog& catalog = the_catalog();
     ASSERT_EQ(386u, catalog.count);
     for (uint32_t i = 0; i < catalog.count; ++i) {
-        if (i > 0) EXPECT_LT(catalog.conditions[i - 1], catalog.conditions[i]) << "entry " << i;
+        if (i > 0) {
+            EXPECT_LT(catalog.conditions[i - 1], catalog.conditions[i]) << "entry " << i;
+        }
         EXPECT_EQ(0u, catalog.conditions[i] & 0x3FFF0000u) << std::hex << catalog.conditions[i];
         std::string text = catalog.texts[i];
         ASSERT_GE(text.size(), 2u);

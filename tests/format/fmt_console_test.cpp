@@ -116,7 +116,7 @@ TEST(ConsoleFormatted, PrintToStandardOutput) {
         Items it;
         it.value_i4(7).value_r8(2.5).end();
         if (write_seq(FOR_UNIT_PRINT, f, it) != 0) std::exit(3);
-    }, {{{"FOR_PRINT", unset_env}}});
+    }, with_env({{"FOR_PRINT", unset_env}}));
     EXPECT_EQ(0, r.exit_code) << r.err;
     EXPECT_EQ(crlf("  7\n  2.50\n"), r.out);
 }

@@ -138,7 +138,7 @@ TEST(InternalFormatted, ErrorsCopyTheFileBackAndNameIt) {
             else again.char_array(c, 4, 2);
             again.chars("ab").value_i4(1).chars("z").end();
             write_int(f, again);
-        }, {{{"FOR_DISABLE_STACK_TRACE", "true"}}});
+        }, with_env({{"FOR_DISABLE_STACK_TRACE", "true"}}));
         EXPECT_NE(0, r.exit_code);
         EXPECT_NE(std::string::npos, r.err.find(ec.message)) << r.err;
     }
@@ -150,7 +150,7 @@ TEST(InternalFormatted, ErrorsCopyTheFileBackAndNameIt) {
         Items it;
         c.add_to(it).i4(&i).i4(&j).end();
         read_int(f, it);
-    }, {{{"FOR_DISABLE_STACK_TRACE", "true"}}});
+    }, with_env({{"FOR_DISABLE_STACK_TRACE", "true"}}));
     EXPECT_NE(std::string::npos,
               r.err.find("zizidi: severe (24): end-of-file during read, unit -5, file Internal "
                          "Formatted Read"))

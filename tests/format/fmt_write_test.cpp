@@ -223,8 +223,6 @@ TEST(FormattedWrite, ConversionErrorIsReportedAfterAllItems) {
     TempDir dir;
     const std::string path = dir.path("out.txt");
     // WRITE (u,'(I2,I3)') 123, 4   without IOSTAT=: both fields are written, then error 63.
-    child_options quiet;
-    quiet.env = {{"FOR_DISABLE_STACK_TRACE", "true"}};
     const child_result r = run_child([&] {
         Format f("(I2,I3)");
         ASSERT_EQ(0, open_file(unit, path));
@@ -233,7 +231,7 @@ TEST(FormattedWrite, ConversionErrorIsReportedAfterAllItems) {
         const int status = write_seq(unit, f, it);
         ASSERT_EQ(0, close_unit(unit));
         std::printf("status %d\n", status);
-    }, quiet);
+    }, with_env({{"FOR_DISABLE_STACK_TRACE", "true"}}));
     EXPECT_EQ(0, r.exit_code) << r.err;
     EXPECT_EQ(crlf("**  4\n"), read_file(path));
     EXPECT_NE(std::string::npos, r.out.find("status 63")) << r.out;

@@ -19,6 +19,13 @@ struct child_options {
     int timeout_seconds = 30;  // a child still running then is killed and the test fails
 };
 
+// Options that only set the child's environment.
+inline child_options with_env(std::vector<std::pair<std::string, std::string>> env) {
+    child_options options;
+    options.env = std::move(env);
+    return options;
+}
+
 struct child_result {
     int exit_code;  // the exit status (low 8 bits), or 128 + signal when killed; -1 on timeout
     std::string out;

@@ -33,7 +33,6 @@ std::vector<uint8_t> raw(T v) {
     return b;
 }
 float float_of(uint32_t bits) { float f; std::memcpy(&f, &bits, 4); return f; }
-double double_of(uint64_t bits) { double d; std::memcpy(&d, &bits, 8); return d; }
 
 // One conversion: input bytes (as the routine reads them), options, expected output bytes
 // and status.
