@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "format/fmt_support.hpp"
+#include "support/child.hpp"
 #include "support/internal.hpp"
 #include "zizidi/core/for_reentrancy.hpp"
 #include "zizidi/core/lub.hpp"
@@ -233,6 +235,20 @@ TEST(InternalBlockReuse, StaleBytesInUnclearedPartsChangeNoResult) {
         run_table(true);
     });
     worker.join();
+}
+
+TEST(InternalBlockReuse, WithoutReentrancyTheProcessBlockKeepsTheSpares) {
+    // The mode is the whole process's: changed in a child only.
+    const child_result r = run_child([] {
+        int32_t none = 0;
+        for_set_reentrancy(&none);
+        run_table(false);
+        EXPECT_TRUE(unit_spans_still_zero());
+        run_table(true);
+        std::printf("%s", ::testing::Test::HasFailure() ? "failed" : "passed");
+    });
+    EXPECT_EQ(0, r.exit_code) << r.err;
+    EXPECT_EQ("passed", r.out) << r.err;
 }
 
 }  // namespace

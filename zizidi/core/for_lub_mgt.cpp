@@ -192,11 +192,13 @@ void keep_spare(T** spare, T* block) {
     const int32_t mode = reentrancy_mode();
     thread_state* state = nullptr;
     if (for_status status = get_thread_state(&state); status != 0) return status;
-    const bool threaded = mode == reentrancy::threaded;
-    lub* block = threaded ? take_spare(&state->spare_internal, sizeof(lub))
-                          : static_cast<lub*>(std::calloc(1, sizeof(lub)));
-    stmt_block* statement = threaded ? take_spare(&state->spare_statement, stmt_block_size)
-                                     : static_cast<stmt_block*>(std::calloc(1, stmt_block_size));
+    // A signal handler's statement may interrupt this one only in the asynchronous mode, so
+    // only there could it take the spare blocks from under it.
+    const bool reuse = mode != reentrancy::asynchronous;
+    lub* block = reuse ? take_spare(&state->spare_internal, sizeof(lub))
+                       : static_cast<lub*>(std::calloc(1, sizeof(lub)));
+    stmt_block* statement = reuse ? take_spare(&state->spare_statement, stmt_block_size)
+                                  : static_cast<stmt_block*>(std::calloc(1, stmt_block_size));
     if (block == nullptr || statement == nullptr) {
         std::free(block);
         std::free(statement);
@@ -463,7 +465,7 @@ inline for_status acquire_in_slot(int32_t unit, lub** out, for_word* frame, uint
     stmt_block* statement = block->statement_block;
     if (statement != nullptr && (statement->flags & stmt_block_allocated_buffer))
         std::free(statement->allocated_buffer);
-    if (mode == reentrancy::threaded) {
+    if (mode != reentrancy::asynchronous) {
         if (statement != nullptr) keep_spare(&state->spare_statement, statement);
         keep_spare(&state->spare_internal, block);
     } else {

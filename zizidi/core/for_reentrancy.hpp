@@ -29,7 +29,8 @@ struct thread_state {
     last_error_record last_error;
     plat::signal_save saved_signals;
     // One internal-file block and statement block kept for the thread's next internal
-    // statement (threaded mode), so internal I/O does not allocate per statement.
+    // statement (in every mode but the asynchronous one), so internal I/O does not allocate
+    // per statement.
     lub* spare_internal;
     stmt_block* spare_statement;
 };
