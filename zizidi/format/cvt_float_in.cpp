@@ -300,6 +300,16 @@ __attribute__((always_inline)) inline int digits_to_ieee(decimal_number& number,
             return CVT_FIN_CODE_OK;
         }
     }
+    // Small non-negative exponents are exact in 128 bits, which the engine's first step uses;
+    // other complete digits go to the product directly.
+    if (!number.truncated && (number.q < 0 || number.q > 27)) {
+        uint64_t magnitude_bits;
+        if (decimal_to_binary_direct<f>(number.w, static_cast<int>(number.q), rounding,
+                                        magnitude_bits)) {
+            *bits = magnitude_bits | sign;
+            return CVT_FIN_CODE_OK;
+        }
+    }
     const binary_result r = decimal_to_binary<f>(number, rounding);
     *bits = r.bits | sign;
     switch (r.code) {
@@ -307,6 +317,110 @@ __attribute__((always_inline)) inline int digits_to_ieee(decimal_number& number,
         case CVT_FIN_CODE_UNDERFLOW: return underflow_code;
         default: return CVT_FIN_CODE_OK;
     }
+}
+
+// A run of digits at p gathered into w behind the `count` digits already there, eight at a
+// time where possible. Returns nullptr when the run would take w past 19 significant digits.
+__attribute__((always_inline)) inline const char* gather_digits(const char* p, const char* end,
+                                                               uint64_t& w, int& count) {
+    while (end - p >= 8) {
+        const uint64_t eight = fast_float::read_u64(p);
+        if (!fast_float::is_made_of_eight_digits_fast(eight)) break;
+        if (count > 11) return nullptr;
+        w = w * 100000000 + fast_float::parse_eight_digits_unrolled(eight);
+        p += 8;
+        count += 8;
+    }
+    for (; p < end; ++p) {
+        const unsigned digit = static_cast<unsigned char>(*p) - '0';
+        if (digit > 9) break;
+        if (count == 19) return nullptr;
+        w = w * 10 + digit;
+        ++count;
+    }
+    return p;
+}
+
+// The field most input has: blanks, an optional sign, digits with a decimal point (19
+// significant digits at most), then an exponent letter (or a sign) with an optional sign and
+// one to four digits that end the field. Such a field reads the same under every flag but the
+// decimal comma, whatever BN, BZ, d and the characters passed over say, so it is converted here
+// in one pass. Any other field returns false with nothing stored, and the general scan reads it.
+template <const ieee_format& f>
+__attribute__((always_inline)) inline bool common_field_to_ieee(const char* p, const char* end,
+                                                                int32_t scale, uint32_t flags,
+                                                                uint64_t* bits, int& code) {
+    if (flags & CVT_FIN_DECIMAL_COMMA) return false;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t blanks = 0x2020202020202020ull;
+        while (end - p >= 8) {
+            uint64_t v;
+            std::memcpy(&v, p, sizeof v);
+            if (const uint64_t other = v ^ blanks) {
+                p += __builtin_ctzll(other) >> 3;
+                break;
+            }
+            p += 8;
+        }
+    }
+    while (p < end && *p == ' ') ++p;
+    if (end - p < 4) return false;  // "1.E5" is the shortest
+    bool negative = false;
+    if (*p == '+' || *p == '-') {
+        negative = *p == '-';
+        ++p;
+    }
+
+    // Mantissa: leading zeros, then the significant digits up to the point and after it.
+    const char* const mantissa_begin = p;
+    uint64_t w = 0;
+    int count = 0;
+    while (p < end && *p == '0') ++p;
+    const char* first = p;
+    p = gather_digits(p, end, w, count);
+    if (p == nullptr || p == end || *p != '.') return false;
+    const char* const fraction_begin = ++p;
+    if (count == 0) {
+        while (p < end && *p == '0') ++p;
+        first = p;
+    }
+    p = gather_digits(p, end, w, count);
+    if (p == nullptr || p - mantissa_begin < 2 || end - p < 2) return false;  // no digit, or no room
+    const char* const mantissa_end = p;
+
+    // Exponent: the letter or a sign, then digits to the field's end.
+    const unsigned char c = static_cast<unsigned char>(*p);
+    const unsigned char lc = lower(c);
+    bool exponent_negative = false;
+    if (lc == 'e' || ((lc == 'd' || lc == 'q') && !(flags & CVT_FIN_NO_D_Q_EXPONENT))) {
+        ++p;
+        if (*p == '+' || *p == '-') {
+            exponent_negative = *p == '-';
+            ++p;
+        }
+    } else if ((c == '+' || c == '-') && !(flags & CVT_FIN_NO_SIGN_EXPONENT)) {
+        exponent_negative = c == '-';
+        ++p;
+    } else {
+        return false;
+    }
+    if (p == end || end - p > 4) return false;
+    int64_t exponent = 0;
+    for (; p < end; ++p) {
+        const unsigned digit = static_cast<unsigned char>(*p) - '0';
+        if (digit > 9) return false;
+        exponent = exponent * 10 + digit;
+    }
+
+    int64_t power = (exponent_negative ? -exponent : exponent) - (mantissa_end - fraction_begin);
+    if (flags & CVT_FIN_SCALE_WITH_EXPONENT) power -= scale;
+    decimal_number number;
+    number.w = w;
+    number.truncated = false;
+    number.digits_begin = first;
+    number.digits_end = mantissa_end;
+    code = digits_to_ieee<f>(number, count, power, negative, flags, bits);
+    return true;
 }
 
 template <const ieee_format& f>
@@ -434,9 +548,12 @@ extern "C" FOR_EXPORT int32_t cvt_text_to_ieee_t(const char* text, int32_t lengt
                                                   int32_t d, int32_t flags, double* out) {
     uint64_t bits = 0;
     int code = length < 0 ? CVT_FIN_CODE_SYNTAX : CVT_FIN_CODE_OK;
-    if (length > 0)
-        code = text_to_ieee<ieee_double>(text, length, scale, d,
-                                         static_cast<uint32_t>(flags) | CVT_FIN_ENTRY_FLAGS, &bits);
+    if (length > 0) {
+        const uint32_t all_flags = static_cast<uint32_t>(flags) | CVT_FIN_ENTRY_FLAGS;
+        if (!vornmd::cvt::common_field_to_ieee<ieee_double>(text, text + length, scale, all_flags,
+                                                            &bits, code))
+            code = text_to_ieee<ieee_double>(text, length, scale, d, all_flags, &bits);
+    }
     std::memcpy(out, &bits, sizeof bits);
     return code == CVT_FIN_CODE_OK ? 0 : CVT_FIN_STATUS_FAILED;
 }

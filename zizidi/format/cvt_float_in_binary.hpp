@@ -204,6 +204,49 @@ inline bool locate_in_bounds(const approximation& a, grid_location& loc, uint64_
 
 }  // namespace float_in_detail
 
+// The product path entered directly for w x 10^q (w nonzero, the digits complete, q inside
+// the table) whose result is a normal value: one 64 x 128-bit product with the high word of
+// the table entry bounds V as `approximate` does, and the bounds' high words alone place it on
+// the grid. Returns false, with nothing stored, when a grid point may lie inside the bounds
+// (so V may be exact) or the value may leave the normal range; decimal_to_binary decides then.
+template <const ieee_format& f>
+__attribute__((always_inline)) inline bool decimal_to_binary_direct(uint64_t w, int q,
+                                                                   magnitude_rounding rounding,
+                                                                   uint64_t& bits) {
+    using namespace float_in_detail;
+    using powers = fast_float::powers_template<>;
+    constexpr uint64_t hidden = uint64_t{1} << (f.precision - 1);
+    const uint64_t t_hi = powers::power_of_five_128[2 * (q - powers::smallest_power_of_five)];
+    const int lz = __builtin_clzll(w);
+    const u128 h = multiply(w << lz, t_hi);
+    // V lies strictly inside (h - 1, h + 2^64 + 2) x 2^e. With h.lo away from both ends of its
+    // word, the lower bound's high word is h.hi and the upper bound's last integer's h.hi + 1.
+    if (h.lo == 0 || h.lo >= UINT64_MAX - 1) return false;
+    const int top = __builtin_clzll(h.hi);  // 0 or 1: both factors have their top bit set
+    const int e2 = 127 - top + floor_log2_pow10(q) - 63 - lz;
+    if (e2 <= f.min_exponent || e2 > f.max_exponent) return false;
+    // h.hi's bits below the grid of half units: the grid position is j, unless the upper
+    // bound reaches the next grid point.
+    const int s = 63 - f.precision - top;
+    const uint64_t j = h.hi >> s;
+    if (((h.hi + 1) >> s) != j) return false;
+    uint64_t m = j >> 1;  // V is never on the grid here: its rest is never zero
+    switch (rounding) {
+        case magnitude_rounding::nearest_away: m += j & 1; break;
+        case magnitude_rounding::toward_zero: break;
+        case magnitude_rounding::away_from_zero: m += 1; break;
+    }
+    int e_ulp = e2 - (f.precision - 1);
+    if (m == hidden << 1) {
+        m = hidden;
+        e_ulp += 1;
+    }
+    if (e_ulp + f.precision - 1 > f.max_exponent) return false;  // rounds up to the overflow
+    bits = (static_cast<uint64_t>(e_ulp + f.precision - 1 + f.exponent_bias) << (f.precision - 1)) |
+           (m - hidden);
+    return true;
+}
+
 template <const ieee_format& f>
 __attribute__((always_inline)) inline binary_result decimal_to_binary(const decimal_number& n,
                                                                      magnitude_rounding rounding) {

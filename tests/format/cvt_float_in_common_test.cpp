@@ -1,0 +1,209 @@
+// The one-pass conversion of the common REAL field (blanks, sign, digits with a point, exponent)
+// and the engine's direct product path: set against the general scanner on random fields of
+// that shape and of every shape beside it, and against the exact rational reference in every
+// rounding mode.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+
+#include <vornmd/vornmd.h>
+
+#include "format/exact_binary.hpp"
+#include "zizidi/format/cvt_float_in.hpp"
+
+namespace {
+
+constexpr int rounding(int mode) { return mode << CVT_FIN_ROUNDING_SHIFT; }
+
+struct read_result {
+    uint64_t bits;
+    int status;
+};
+
+read_result read_entry(const std::string& text, int k, int d, int flags) {
+    double v = -1.0;
+    const int status =
+        cvt_text_to_ieee_t(text.data(), static_cast<int32_t>(text.size()), k, d, flags, &v);
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return {bits, status};
+}
+
+// The general scanner alone, as the entry would call it.
+read_result read_general(const std::string& text, int k, int d, int flags) {
+    uint64_t bits = 0;
+    const int code = vornmd::cvt::text_to_ieee(
+        text.data(), static_cast<int64_t>(text.size()), k, d,
+        static_cast<uint32_t>(flags) | CVT_FIN_ENTRY_FLAGS, vornmd::cvt::ieee_double, &bits);
+    return {bits, code == CVT_FIN_CODE_OK ? 0 : CVT_FIN_STATUS_FAILED};
+}
+
+std::string digits_of(std::mt19937_64& rng, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s.push_back(static_cast<char>('0' + rng() % 10));
+    return s;
+}
+
+// A random field: mostly the common shape, often with one thing changed (blanks inside or
+// after, no point, a comma, more digits, a long exponent, no exponent digits, a name).
+std::string random_field(std::mt19937_64& rng) {
+    std::string s(rng() % 6, ' ');
+    if (rng() % 20 == 0) s += '\t';
+    switch (rng() % 3) {
+        case 0: s += '-'; break;
+        case 1: s += '+'; break;
+        default: break;
+    }
+    if (rng() % 50 == 0) return s + (rng() % 2 ? "Infinity" : "nan");
+    if (rng() % 8 == 0) s += std::string(1 + rng() % 4, '0');  // leading zeros
+    const int integer = rng() % 4 == 0 ? static_cast<int>(rng() % 21) : 1;
+    s += digits_of(rng, integer);
+    const unsigned point = rng() % 20;
+    if (point == 0) {
+        // no decimal character: d places the point
+    } else if (point == 1) {
+        s += ',';
+    } else {
+        s += '.';
+        if (integer == 0 && rng() % 3 == 0) s += std::string(1 + rng() % 25, '0');
+        const int fraction = rng() % 3 == 0 ? static_cast<int>(rng() % 22) : 16;
+        s += digits_of(rng, fraction);
+    }
+    if (rng() % 25 == 0 && s.size() > 2) s.insert(s.size() - rng() % 3, " ");  // a blank inside
+    if (rng() % 12 != 0) {
+        static const char letters[] = "eEdDqQ";
+        const unsigned form = rng() % 10;
+        if (form < 8) s += letters[form < 5 ? 1 : rng() % 6];
+        if (form != 9 || s.back() == ' ') {
+            if (rng() % 4 != 0) s += rng() % 2 ? '-' : '+';
+        } else {
+            s += rng() % 2 ? '-' : '+';  // the sign starts the exponent
+        }
+        const unsigned length = rng() % 10 == 0 ? rng() % 8 : 2 + rng() % 2;
+        std::string exponent = digits_of(rng, static_cast<int>(length));
+        if (length == 3 && exponent[0] > '3') exponent[0] = static_cast<char>('0' + rng() % 4);
+        s += exponent;
+    }
+    if (rng() % 10 == 0) s += std::string(1 + rng() % 3, ' ');  // trailing blanks
+    if (rng() % 40 == 0) s += 'x';                             // left over
+    return s;
+}
+
+int random_flags(std::mt19937_64& rng) {
+    static const int optional[] = {CVT_FIN_BLANKS_IGNORED,      CVT_FIN_IGNORE_TABS,
+                                   CVT_FIN_IGNORE_COMMAS,       CVT_FIN_IGNORE_PERIODS,
+                                   CVT_FIN_IGNORE_UNDERSCORES,  CVT_FIN_SCALE_WITH_EXPONENT,
+                                   CVT_FIN_NO_SIGN_EXPONENT,    CVT_FIN_NO_D_Q_EXPONENT,
+                                   CVT_FIN_REPORT_UNDERFLOW,    CVT_FIN_DECIMAL_COMMA};
+    int flags = rounding(static_cast<int>(rng() % 8));
+    for (int f : optional)
+        if (rng() % 5 == 0) flags |= f;
+    return flags;
+}
+
+TEST(FloatInputCommonField, ReadsAsTheGeneralScannerDoes) {
+    std::mt19937_64 rng(424242);
+    int failures = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const std::string text = random_field(rng);
+        const int flags = random_flags(rng);
+        const int k = rng() % 3 == 0 ? static_cast<int>(rng() % 9) - 4 : 0;
+        const int d = static_cast<int>(rng() % 20);
+        const read_result got = read_entry(text, k, d, flags);
+        const read_result want = read_general(text, k, d, flags);
+        if ((got.bits != want.bits || got.status != want.status) && ++failures <= 10)
+            ADD_FAILURE() << "[" << text << "] k " << k << " d " << d << " flags 0x" << std::hex
+                          << flags << ": got 0x" << got.bits << " status " << got.status
+                          << ", general 0x" << want.bits << " status " << want.status;
+    }
+    EXPECT_EQ(0, failures);
+}
+
+// Fields of the common shape, 1 to 21 significant digits, exponents across the whole range
+// (overflow, the subnormals, underflow to zero included), read in every rounding mode and
+// sign against the exact value.
+TEST(FloatInputCommonField, CorrectlyRoundedInEveryMode) {
+    using exact_binary::mode;
+    struct mode_case {
+        int flags;
+        bool negative;
+        mode magnitude;
+    };
+    constexpr mode_case modes[] = {
+        {rounding(CVT_FIN_ROUND_NEAREST), false, mode::nearest_away},
+        {rounding(CVT_FIN_ROUND_NEAREST), true, mode::nearest_away},
+        {rounding(CVT_FIN_ROUND_TOWARD_ZERO), false, mode::toward_zero},
+        {rounding(CVT_FIN_ROUND_TOWARD_ZERO), true, mode::toward_zero},
+        {rounding(CVT_FIN_ROUND_UP), false, mode::away_from_zero},
+        {rounding(CVT_FIN_ROUND_UP), true, mode::toward_zero},
+        {rounding(CVT_FIN_ROUND_DOWN), false, mode::toward_zero},
+        {rounding(CVT_FIN_ROUND_DOWN), true, mode::away_from_zero},
+    };
+    std::mt19937_64 rng(9090);
+    int failures = 0;
+    for (int i = 0; i < 6000; ++i) {
+        const int n = 1 + static_cast<int>(rng() % 21);
+        std::string digits = digits_of(rng, n);
+        if (digits[0] == '0') digits[0] = '1';
+        // leading exponent p of 0.d1d2... x 10^p, mostly where the results are normal
+        const int p = rng() % 4 == 0 ? -345 + static_cast<int>(rng() % 30)
+                                     : (rng() % 4 == 0 ? 300 + static_cast<int>(rng() % 12)
+                                                       : -310 + static_cast<int>(rng() % 615));
+        const int exponent = p - 1;  // the field is d1.d2d3...E(p-1)
+        const std::string mantissa = digits.substr(0, 1) + "." + digits.substr(1);
+        const std::string field = "  " + mantissa + (exponent < 0 ? "E-" : "E+") +
+                                  std::to_string(exponent < 0 ? -exponent : exponent);
+        const exact_binary::result expected[3] = {
+            exact_binary::round_decimal(digits, p - n, exact_binary::double_format,
+                                        mode::nearest_away),
+            exact_binary::round_decimal(digits, p - n, exact_binary::double_format,
+                                        mode::toward_zero),
+            exact_binary::round_decimal(digits, p - n, exact_binary::double_format,
+                                        mode::away_from_zero)};
+        for (const mode_case& m : modes) {
+            const std::string text = m.negative ? " -" + field.substr(2) : field;
+            const read_result got = read_entry(text, 0, 0, m.flags | CVT_FIN_REPORT_UNDERFLOW);
+            const exact_binary::result& e = expected[static_cast<int>(m.magnitude)];
+            const uint64_t want = e.bits | (m.negative ? uint64_t{1} << 63 : 0);
+            const int status = (e.overflow || e.underflow) ? CVT_FIN_STATUS_FAILED : 0;
+            if ((got.bits != want || got.status != status) && ++failures <= 10)
+                ADD_FAILURE() << "[" << text << "] flags 0x" << std::hex << m.flags << ": got 0x"
+                              << got.bits << " status " << got.status << ", want 0x" << want
+                              << " status " << status;
+        }
+    }
+    EXPECT_EQ(0, failures);
+}
+
+// Where the one-pass conversion hands the field on: each pair is a common field and the same
+// value one step outside the shape, which must read alike.
+TEST(FloatInputCommonField, BothSidesOfTheShapeReadAlike) {
+    struct pair_case {
+        const char* common;
+        const char* other;
+        int flags;
+    };
+    const pair_case cases[] = {
+        {"1234567890123456789.E-5", "12345678901234567890E-6", 0},   // 19 and 20 digits
+        {"1.234567890123456789E+0004", "1.234567890123456789E+00004", 0},  // exponent digits
+        {"  -1.5E+03", "  -1.5E+03  ", CVT_FIN_BLANKS_IGNORED},      // trailing blanks
+        {"  -1.5E+03", "\t-1.5E+03", 0},                              // leading tab
+        {"0.00012345D-2", "1.2345D-6", 0},
+        {"1.5d2", "15.E1", 0},
+        {"1.5+2", "1.5E2", 0},                                        // a sign starts it
+        {"000.000E+00", "0", 0},
+    };
+    for (const pair_case& c : cases) {
+        const read_result a = read_entry(c.common, 0, 0, c.flags);
+        const read_result b = read_entry(c.other, 0, 0, c.flags);
+        EXPECT_EQ(a.bits, b.bits) << c.common << " / " << c.other;
+        EXPECT_EQ(0, a.status) << c.common;
+        EXPECT_EQ(0, b.status) << c.other;
+        const read_result g = read_general(c.common, 0, 0, c.flags);
+        EXPECT_EQ(g.bits, a.bits) << c.common;
+    }
+}
+
+}  // namespace
