@@ -150,6 +150,12 @@ void BM_write(benchmark::State& state, form f) {
     const std::string path = file_path(file_name(f));
     values();
     for (auto _ : state) {
+        // Every WRITE loop makes a new file, as the peer's program does on its first round:
+        // an existing file that was just written would be truncated by STATUS='REPLACE', and
+        // ext4 then writes its data out at CLOSE, a wait of the file system, not of the I/O.
+        state.PauseTiming();
+        std::remove(path.c_str());
+        state.ResumeTiming();
         if (!write_all(f, path)) {
             state.SkipWithError("WRITE failed");
             break;

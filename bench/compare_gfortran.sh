@@ -41,6 +41,11 @@ while [ "$round" -le "$rounds" ]; do
             list_write) filter=BM_write/list ;;
             list_read) filter=BM_read/list ;;
         esac
+        # Both programs' WRITE loops make a new file (see bench_sequential.cpp).
+        case $case in
+            es_write) rm -f "$work/gfortran/es.txt" ;;
+            list_write) rm -f "$work/gfortran/list.txt" ;;
+        esac
         set -- $("$work/seq_rw" "$case" "$work/gfortran")
         echo "$case gfortran $2 $3" >>"$results"
         set -- $(vornmd_case "$filter")
