@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -22,10 +23,18 @@ struct read_result {
     int status;
 };
 
+// The text in a buffer of its own size, so that the address sanitizer sees any read beside it.
+std::unique_ptr<char[]> exact_copy(const std::string& text) {
+    std::unique_ptr<char[]> copy(new char[text.size()]);
+    std::memcpy(copy.get(), text.data(), text.size());
+    return copy;
+}
+
 read_result read_entry(const std::string& text, int k, int d, int flags) {
     double v = -1.0;
+    const std::unique_ptr<char[]> copy = exact_copy(text);
     const int status =
-        cvt_text_to_ieee_t(text.data(), static_cast<int32_t>(text.size()), k, d, flags, &v);
+        cvt_text_to_ieee_t(copy.get(), static_cast<int32_t>(text.size()), k, d, flags, &v);
     uint64_t bits;
     std::memcpy(&bits, &v, sizeof bits);
     return {bits, status};
@@ -34,8 +43,9 @@ read_result read_entry(const std::string& text, int k, int d, int flags) {
 // The general scanner alone, as the entry would call it.
 read_result read_general(const std::string& text, int k, int d, int flags) {
     uint64_t bits = 0;
+    const std::unique_ptr<char[]> copy = exact_copy(text);
     const int code = vornmd::cvt::text_to_ieee(
-        text.data(), static_cast<int64_t>(text.size()), k, d,
+        copy.get(), static_cast<int64_t>(text.size()), k, d,
         static_cast<uint32_t>(flags) | CVT_FIN_ENTRY_FLAGS, vornmd::cvt::ieee_double, &bits);
     return {bits, code == CVT_FIN_CODE_OK ? 0 : CVT_FIN_STATUS_FAILED};
 }
@@ -49,6 +59,12 @@ std::string digits_of(std::mt19937_64& rng, int n) {
 // A random field: mostly the common shape, often with one thing changed (blanks inside or
 // after, no point, a comma, more digits, a long exponent, no exponent digits, a name).
 std::string random_field(std::mt19937_64& rng) {
+    if (rng() % 10 == 0) {  // a few characters from the field's alphabet: the shortest fields
+        static const char alphabet[] = "0123456789.eEdD+- ";
+        std::string s;
+        for (int n = 1 + static_cast<int>(rng() % 6); n > 0; --n) s += alphabet[rng() % 18];
+        return s;
+    }
     std::string s(rng() % 6, ' ');
     if (rng() % 20 == 0) s += '\t';
     switch (rng() % 3) {
@@ -143,14 +159,23 @@ TEST(FloatInputCommonField, CorrectlyRoundedInEveryMode) {
     };
     std::mt19937_64 rng(9090);
     int failures = 0;
-    for (int i = 0; i < 6000; ++i) {
-        const int n = 1 + static_cast<int>(rng() % 21);
-        std::string digits = digits_of(rng, n);
+    for (int i = 0; i < 8000; ++i) {
+        std::string digits = digits_of(rng, 1 + static_cast<int>(rng() % 21));
+        if (i % 4 == 0) {
+            // An integer of 54 to 63 bits at, or one beside, a halfway point between two
+            // values: the exact products of small exponents decide these by their last bit.
+            const int shift = static_cast<int>(rng() % 10);
+            const uint64_t odd = (uint64_t{1} << 53) | (rng() & ((uint64_t{1} << 53) - 1)) | 1;
+            const uint64_t value = (odd << shift) + static_cast<uint64_t>(rng() % 3) - 1;
+            digits = std::to_string(value);
+        }
         if (digits[0] == '0') digits[0] = '1';
+        const int n = static_cast<int>(digits.size());
         // leading exponent p of 0.d1d2... x 10^p, mostly where the results are normal
-        const int p = rng() % 4 == 0 ? -345 + static_cast<int>(rng() % 30)
-                                     : (rng() % 4 == 0 ? 300 + static_cast<int>(rng() % 12)
-                                                       : -310 + static_cast<int>(rng() % 615));
+        const int p = i % 4 == 0    ? n + static_cast<int>(rng() % 9)
+                      : rng() % 4 == 0 ? -345 + static_cast<int>(rng() % 30)
+                      : rng() % 4 == 0 ? 300 + static_cast<int>(rng() % 12)
+                                       : -310 + static_cast<int>(rng() % 615);
         const int exponent = p - 1;  // the field is d1.d2d3...E(p-1)
         const std::string mantissa = digits.substr(0, 1) + "." + digits.substr(1);
         const std::string field = "  " + mantissa + (exponent < 0 ? "E-" : "E+") +
@@ -194,6 +219,9 @@ TEST(FloatInputCommonField, BothSidesOfTheShapeReadAlike) {
         {"1.5d2", "15.E1", 0},
         {"1.5+2", "1.5E2", 0},                                        // a sign starts it
         {"000.000E+00", "0", 0},
+        {"1.E5", "100000", 0},                                        // the shortest
+        {"-.5E1", "-5", 0},
+        {"-5.E0", "-5", 0},
     };
     for (const pair_case& c : cases) {
         const read_result a = read_entry(c.common, 0, 0, c.flags);

@@ -341,85 +341,160 @@ __attribute__((always_inline)) inline const char* gather_digits(const char* p, c
     return p;
 }
 
+// The n characters at p, all digits, appended to w, eight at a time where possible. Returns
+// false when one is not a digit.
+__attribute__((always_inline)) inline bool digits_of_length(const char* p, int64_t n, uint64_t& w) {
+    for (; n >= 8; n -= 8, p += 8) {
+        const uint64_t eight = fast_float::read_u64(p);
+        if (!fast_float::is_made_of_eight_digits_fast(eight)) return false;
+        w = w * 100000000 + fast_float::parse_eight_digits_unrolled(eight);
+    }
+    for (; n > 0; --n, ++p) {
+        const unsigned digit = static_cast<unsigned char>(*p) - '0';
+        if (digit > 9) return false;
+        w = w * 10 + digit;
+    }
+    return true;
+}
+
+// Where the blanks at p end: eight at a time (on a little-endian machine the first other byte
+// is the lowest nonzero one of v ^ blanks), then one by one.
+__attribute__((always_inline)) inline const char* skip_blanks(const char* p, const char* end) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t blanks = 0x2020202020202020ull;
+        for (; end - p >= 8; p += 8) {
+            uint64_t v;
+            std::memcpy(&v, p, sizeof v);
+            if (const uint64_t other = v ^ blanks) return p + (__builtin_ctzll(other) >> 3);
+        }
+    }
+    while (p < end && *p == ' ') ++p;
+    return p;
+}
+
+// The end of a common field's conversion that the direct product path does not take: zero,
+// values near or beyond the range's ends, small exact exponents and grid points; out of line,
+// so that the common path keeps its registers.
+template <const ieee_format& f>
+[[gnu::noinline]] int common_digits_to_ieee(uint64_t w, const char* first, const char* digits_end,
+                                            int count, int64_t power, bool negative,
+                                            uint32_t flags, uint64_t* bits) {
+    decimal_number number;
+    number.w = w;
+    number.truncated = false;
+    number.digits_begin = first;
+    number.digits_end = digits_end;
+    return digits_to_ieee<f>(number, count, power, negative, flags, bits);
+}
+
 // The field most input has: blanks, an optional sign, digits with a decimal point (19
 // significant digits at most), then an exponent letter (or a sign) with an optional sign and
 // one to four digits that end the field. Such a field reads the same under every flag but the
 // decimal comma, whatever BN, BZ, d and the characters passed over say, so it is converted here
-// in one pass. Any other field returns false with nothing stored, and the general scan reads it.
+// in one pass: the exponent read back from the field's end, which gives the mantissa's end, then
+// the mantissa's digits eight at a time. Any other field returns false with nothing stored, and
+// the general scan reads it.
 template <const ieee_format& f>
 __attribute__((always_inline)) inline bool common_field_to_ieee(const char* p, const char* end,
                                                                 int32_t scale, uint32_t flags,
                                                                 uint64_t* bits, int& code) {
     if (flags & CVT_FIN_DECIMAL_COMMA) return false;
-    if constexpr (std::endian::native == std::endian::little) {
-        constexpr uint64_t blanks = 0x2020202020202020ull;
-        while (end - p >= 8) {
-            uint64_t v;
-            std::memcpy(&v, p, sizeof v);
-            if (const uint64_t other = v ^ blanks) {
-                p += __builtin_ctzll(other) >> 3;
-                break;
-            }
-            p += 8;
-        }
-    }
-    while (p < end && *p == ' ') ++p;
-    if (end - p < 4) return false;  // "1.E5" is the shortest
+    p = skip_blanks(p, end);
+    if (p == end) return false;
     bool negative = false;
     if (*p == '+' || *p == '-') {
         negative = *p == '-';
         ++p;
     }
+    if (end - p < 4) return false;  // "1.E5" is the shortest
 
-    // Mantissa: leading zeros, then the significant digits up to the point and after it.
-    const char* const mantissa_begin = p;
+    // Exponent: one to three digits at the end, a sign before them, a letter before that.
+    const unsigned e0 = static_cast<unsigned char>(end[-1]) - '0';
+    const unsigned e1 = static_cast<unsigned char>(end[-2]) - '0';
+    const unsigned e2 = static_cast<unsigned char>(end[-3]) - '0';
+    if (e0 > 9) return false;
+    int64_t exponent;
+    const char* x;  // the character before the exponent's digits
+    if (e1 > 9) {
+        exponent = e0;
+        x = end - 2;
+    } else if (e2 > 9) {
+        exponent = e1 * 10 + e0;
+        x = end - 3;
+    } else {
+        exponent = e2 * 100 + e1 * 10 + e0;
+        x = end - 4;
+    }
+    if (x - p < 2) return false;  // the letter or sign and a digit and the point before it
+    bool exponent_negative = false;
+    if (*x == '+' || *x == '-') {
+        exponent_negative = *x == '-';
+        const unsigned char lc = lower(static_cast<unsigned char>(x[-1]));
+        if (x - p >= 2 &&
+            (lc == 'e' || ((lc == 'd' || lc == 'q') && !(flags & CVT_FIN_NO_D_Q_EXPONENT))))
+            --x;  // the letter and its sign
+        else if (flags & CVT_FIN_NO_SIGN_EXPONENT)
+            return false;
+    } else {
+        const unsigned char lc = lower(static_cast<unsigned char>(*x));
+        if (lc != 'e' && ((lc != 'd' && lc != 'q') || (flags & CVT_FIN_NO_D_Q_EXPONENT)))
+            return false;
+    }
+    const char* const mantissa_end = x;
+    if (mantissa_end - p < 2) return false;
+
+    // Mantissa: leading zeros, the significant digits up to the point and after it.
     uint64_t w = 0;
     int count = 0;
-    while (p < end && *p == '0') ++p;
     const char* first = p;
-    p = gather_digits(p, end, w, count);
-    if (p == nullptr || p == end || *p != '.') return false;
-    const char* const fraction_begin = ++p;
-    if (count == 0) {
-        while (p < end && *p == '0') ++p;
-        first = p;
-    }
-    p = gather_digits(p, end, w, count);
-    if (p == nullptr || p - mantissa_begin < 2 || end - p < 2) return false;  // no digit, or no room
-    const char* const mantissa_end = p;
-
-    // Exponent: the letter or a sign, then digits to the field's end.
-    const unsigned char c = static_cast<unsigned char>(*p);
-    const unsigned char lc = lower(c);
-    bool exponent_negative = false;
-    if (lc == 'e' || ((lc == 'd' || lc == 'q') && !(flags & CVT_FIN_NO_D_Q_EXPONENT))) {
-        ++p;
-        if (*p == '+' || *p == '-') {
-            exponent_negative = *p == '-';
-            ++p;
-        }
-    } else if ((c == '+' || c == '-') && !(flags & CVT_FIN_NO_SIGN_EXPONENT)) {
-        exponent_negative = c == '-';
+    const unsigned digit = static_cast<unsigned char>(*p) - '0';
+    if (digit <= 9 && p[1] == '.') {  // one digit before the point, as E and ES fields have
+        w = digit;
+        count = digit != 0;
         ++p;
     } else {
-        return false;
+        while (p < mantissa_end && *p == '0') ++p;
+        first = p;
+        p = gather_digits(p, mantissa_end, w, count);
+        if (p == nullptr || p == mantissa_end || *p != '.') return false;
     }
-    if (p == end || end - p > 4) return false;
-    int64_t exponent = 0;
-    for (; p < end; ++p) {
-        const unsigned digit = static_cast<unsigned char>(*p) - '0';
-        if (digit > 9) return false;
-        exponent = exponent * 10 + digit;
+    const char* const fraction_begin = ++p;
+    if (count == 0) {
+        while (p < mantissa_end && *p == '0') ++p;
+        first = p;
     }
+    const int64_t rest = mantissa_end - p;
+    if (count + rest > 19 || !digits_of_length(p, rest, w)) return false;
+    count += static_cast<int>(rest);
 
     int64_t power = (exponent_negative ? -exponent : exponent) - (mantissa_end - fraction_begin);
     if (flags & CVT_FIN_SCALE_WITH_EXPONENT) power -= scale;
-    decimal_number number;
-    number.w = w;
-    number.truncated = false;
-    number.digits_begin = first;
-    number.digits_end = mantissa_end;
-    code = digits_to_ieee<f>(number, count, power, negative, flags, bits);
+    const int64_t leading = count + power;
+    if (count != 0 && leading >= f.min_decimal && leading <= f.max_decimal) {
+        const magnitude_rounding rounding = rounding_of(flags, negative);
+        constexpr uint64_t sign_bit = uint64_t{1} << (f.total_bits - 1);
+        uint64_t magnitude_bits;
+        bool done;
+        if (power >= 0 && power <= 27) {  // w x 5^q x 2^q exactly
+            const float_in_detail::u128 h = float_in_detail::multiply(
+                w, float_in_detail::fives.power[power]);
+            done = exact_to_binary_direct<f>(h, static_cast<int>(power), rounding, magnitude_bits);
+        } else {
+            decimal_number number;
+            number.w = w;
+            number.q = power;
+            done = (rounding == magnitude_rounding::nearest_away &&
+                    float_in_fast::divide_by_power_of_ten<f>(number, magnitude_bits)) ||
+                   decimal_to_binary_direct<f>(w, static_cast<int>(power), rounding,
+                                               magnitude_bits);
+        }
+        if (done) {
+            *bits = magnitude_bits | (negative ? sign_bit : 0);
+            code = CVT_FIN_CODE_OK;
+            return true;
+        }
+    }
+    code = common_digits_to_ieee<f>(w, first, mantissa_end, count, power, negative, flags, bits);
     return true;
 }
 
@@ -544,16 +619,29 @@ extern "C" FOR_EXPORT int32_t cvt_text_to_ieee_s(const char* text, int32_t lengt
     return code == CVT_FIN_CODE_OK ? 0 : CVT_FIN_STATUS_FAILED;
 }
 
-extern "C" FOR_EXPORT int32_t cvt_text_to_ieee_t(const char* text, int32_t length, int32_t scale,
-                                                  int32_t d, int32_t flags, double* out) {
+namespace {
+
+// Every field that is not of the common shape, and the negative length.
+[[gnu::noinline]] int32_t general_text_to_ieee_t(const char* text, int32_t length, int32_t scale,
+                                                 int32_t d, uint32_t flags, double* out) {
     uint64_t bits = 0;
     int code = length < 0 ? CVT_FIN_CODE_SYNTAX : CVT_FIN_CODE_OK;
-    if (length > 0) {
-        const uint32_t all_flags = static_cast<uint32_t>(flags) | CVT_FIN_ENTRY_FLAGS;
-        if (!vornmd::cvt::common_field_to_ieee<ieee_double>(text, text + length, scale, all_flags,
-                                                            &bits, code))
-            code = text_to_ieee<ieee_double>(text, length, scale, d, all_flags, &bits);
-    }
+    if (length > 0) code = text_to_ieee<ieee_double>(text, length, scale, d, flags, &bits);
     std::memcpy(out, &bits, sizeof bits);
     return code == CVT_FIN_CODE_OK ? 0 : CVT_FIN_STATUS_FAILED;
+}
+
+}  // namespace
+
+extern "C" FOR_EXPORT int32_t cvt_text_to_ieee_t(const char* text, int32_t length, int32_t scale,
+                                                  int32_t d, int32_t flags, double* out) {
+    const uint32_t all_flags = static_cast<uint32_t>(flags) | CVT_FIN_ENTRY_FLAGS;
+    uint64_t bits;
+    int code;
+    if (length > 0 && vornmd::cvt::common_field_to_ieee<ieee_double>(text, text + length, scale,
+                                                                     all_flags, &bits, code)) {
+        std::memcpy(out, &bits, sizeof bits);
+        return code == CVT_FIN_CODE_OK ? 0 : CVT_FIN_STATUS_FAILED;
+    }
+    return general_text_to_ieee_t(text, length, scale, d, all_flags, out);
 }

@@ -247,6 +247,42 @@ __attribute__((always_inline)) inline bool decimal_to_binary_direct(uint64_t w, 
     return true;
 }
 
+// The bits of the exact value h x 2^e (h nonzero) when it is a normal value: h's top
+// `precision` bits rounded by the bit below them and the rest, as the grid of half units
+// would round them. Returns false, with nothing stored, for a value outside the normal range.
+template <const ieee_format& f>
+__attribute__((always_inline)) inline bool exact_to_binary_direct(float_in_detail::u128 h, int e,
+                                                                  magnitude_rounding rounding,
+                                                                  uint64_t& bits) {
+    using namespace float_in_detail;
+    constexpr uint64_t hidden = uint64_t{1} << (f.precision - 1);
+    const int length = bit_length(h);
+    int e2 = length - 1 + e;
+    if (e2 <= f.min_exponent || e2 > f.max_exponent) return false;
+    uint64_t m;
+    bool half = false, rest = false;
+    if (length <= f.precision) {
+        m = h.lo << (f.precision - length);
+    } else {
+        const int s = length - f.precision;
+        m = shift_right_low(h, s);
+        half = ((s - 1 >= 64 ? h.hi >> (s - 1 - 64) : h.lo >> (s - 1)) & 1) != 0;
+        rest = s > 1 && !low_bits_zero(h, s - 1);
+    }
+    switch (rounding) {
+        case magnitude_rounding::nearest_away: m += half; break;
+        case magnitude_rounding::toward_zero: break;
+        case magnitude_rounding::away_from_zero: m += half || rest; break;
+    }
+    if (m == hidden << 1) {
+        m = hidden;
+        e2 += 1;
+    }
+    if (e2 > f.max_exponent) return false;
+    bits = (static_cast<uint64_t>(e2 + f.exponent_bias) << (f.precision - 1)) | (m - hidden);
+    return true;
+}
+
 template <const ieee_format& f>
 __attribute__((always_inline)) inline binary_result decimal_to_binary(const decimal_number& n,
                                                                      magnitude_rounding rounding) {
