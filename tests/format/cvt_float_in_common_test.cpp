@@ -202,6 +202,47 @@ TEST(FloatInputCommonField, CorrectlyRoundedInEveryMode) {
     EXPECT_EQ(0, failures);
 }
 
+// A number that a caller gathered itself (as list-directed input does) converts as its text
+// does, in both formats and every rounding mode: small exponents, short and 19-digit numbers,
+// the ends of the range.
+TEST(FloatInputCommonField, GatheredDigitsConvertAsTheirText) {
+    std::mt19937_64 rng(5151);
+    int failures = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const int integer = 1 + static_cast<int>(rng() % 10);
+        std::string a = digits_of(rng, integer);
+        if (a[0] == '0') a[0] = '7';
+        const std::string b = digits_of(rng, static_cast<int>(rng() % (20 - integer)));
+        const int64_t exponent = rng() % 3 == 0 ? static_cast<int64_t>(rng() % 60) - 20
+                                                : static_cast<int64_t>(rng() % 700) - 350;
+        const bool negative = rng() % 2 != 0;
+        const std::string text = (negative ? "-" : "") + a + "." + b + "E" + std::to_string(exponent);
+        vornmd::cvt::plain_decimal x{};
+        x.w = std::stoull(a + b);
+        x.significant = static_cast<int64_t>(a.size() + b.size());
+        x.fraction_digits = static_cast<int64_t>(b.size());
+        x.exponent = exponent;
+        x.digits_begin = text.data() + (negative ? 1 : 0);
+        x.digits_end = x.digits_begin + a.size() + 1 + b.size();
+        x.point = true;
+        x.negative = negative;
+        const uint32_t flags = CVT_FIN_ENTRY_FLAGS | CVT_FIN_REPORT_UNDERFLOW |
+                               static_cast<uint32_t>(rounding(static_cast<int>(rng() % 8)));
+        for (const vornmd::cvt::ieee_format* format :
+             {&vornmd::cvt::ieee_double, &vornmd::cvt::ieee_single}) {
+            uint64_t gathered = 1, scanned = 2;
+            const int gathered_code = vornmd::cvt::plain_decimal_to_ieee(x, flags, *format, &gathered);
+            const int scanned_code = vornmd::cvt::text_to_ieee(
+                text.data(), static_cast<int64_t>(text.size()), 0, 0, flags, *format, &scanned);
+            if ((gathered != scanned || gathered_code != scanned_code) && ++failures <= 10)
+                ADD_FAILURE() << "[" << text << "] " << format->total_bits << " bits, flags 0x"
+                              << std::hex << flags << ": gathered 0x" << gathered << "/"
+                              << gathered_code << ", text 0x" << scanned << "/" << scanned_code;
+        }
+    }
+    EXPECT_EQ(0, failures);
+}
+
 // Where the one-pass conversion hands the field on: each pair is a common field and the same
 // value one step outside the shape, which must read alike.
 TEST(FloatInputCommonField, BothSidesOfTheShapeReadAlike) {

@@ -387,6 +387,42 @@ template <const ieee_format& f>
     return digits_to_ieee<f>(number, count, power, negative, flags, bits);
 }
 
+// The bits of the `count` (at most 19) complete digits w times 10^power, the sign applied:
+// digits_to_ieee's result, with the common numbers taken straight to the exact product, the
+// one division or the direct product path.
+template <const ieee_format& f>
+__attribute__((always_inline)) inline int complete_digits_to_ieee(uint64_t w, const char* first,
+                                                                  const char* digits_end,
+                                                                  int count, int64_t power,
+                                                                  bool negative, uint32_t flags,
+                                                                  uint64_t* bits) {
+    const int64_t leading = count + power;
+    if (count != 0 && leading >= f.min_decimal && leading <= f.max_decimal) {
+        const magnitude_rounding rounding = rounding_of(flags, negative);
+        constexpr uint64_t sign_bit = uint64_t{1} << (f.total_bits - 1);
+        uint64_t magnitude_bits;
+        bool done;
+        if (power >= 0 && power <= 27) {  // w x 5^q x 2^q exactly
+            const float_in_detail::u128 h = float_in_detail::multiply(
+                w, float_in_detail::fives.power[power]);
+            done = exact_to_binary_direct<f>(h, static_cast<int>(power), rounding, magnitude_bits);
+        } else {
+            decimal_number number;
+            number.w = w;
+            number.q = power;
+            done = (rounding == magnitude_rounding::nearest_away &&
+                    float_in_fast::divide_by_power_of_ten<f>(number, magnitude_bits)) ||
+                   decimal_to_binary_direct<f>(w, static_cast<int>(power), rounding,
+                                               magnitude_bits);
+        }
+        if (done) {
+            *bits = magnitude_bits | (negative ? sign_bit : 0);
+            return CVT_FIN_CODE_OK;
+        }
+    }
+    return common_digits_to_ieee<f>(w, first, digits_end, count, power, negative, flags, bits);
+}
+
 // The field most input has: blanks, an optional sign, digits with a decimal point (19
 // significant digits at most), then an exponent letter (or a sign) with an optional sign and
 // one to four digits that end the field. Such a field reads the same under every flag but the
@@ -469,32 +505,7 @@ __attribute__((always_inline)) inline bool common_field_to_ieee(const char* p, c
 
     int64_t power = (exponent_negative ? -exponent : exponent) - (mantissa_end - fraction_begin);
     if (flags & CVT_FIN_SCALE_WITH_EXPONENT) power -= scale;
-    const int64_t leading = count + power;
-    if (count != 0 && leading >= f.min_decimal && leading <= f.max_decimal) {
-        const magnitude_rounding rounding = rounding_of(flags, negative);
-        constexpr uint64_t sign_bit = uint64_t{1} << (f.total_bits - 1);
-        uint64_t magnitude_bits;
-        bool done;
-        if (power >= 0 && power <= 27) {  // w x 5^q x 2^q exactly
-            const float_in_detail::u128 h = float_in_detail::multiply(
-                w, float_in_detail::fives.power[power]);
-            done = exact_to_binary_direct<f>(h, static_cast<int>(power), rounding, magnitude_bits);
-        } else {
-            decimal_number number;
-            number.w = w;
-            number.q = power;
-            done = (rounding == magnitude_rounding::nearest_away &&
-                    float_in_fast::divide_by_power_of_ten<f>(number, magnitude_bits)) ||
-                   decimal_to_binary_direct<f>(w, static_cast<int>(power), rounding,
-                                               magnitude_bits);
-        }
-        if (done) {
-            *bits = magnitude_bits | (negative ? sign_bit : 0);
-            code = CVT_FIN_CODE_OK;
-            return true;
-        }
-    }
-    code = common_digits_to_ieee<f>(w, first, mantissa_end, count, power, negative, flags, bits);
+    code = complete_digits_to_ieee<f>(w, first, mantissa_end, count, power, negative, flags, bits);
     return true;
 }
 
@@ -589,6 +600,15 @@ int text_to_ieee(const char* text, int64_t length, int32_t scale, int32_t d, uin
 
 int plain_decimal_to_ieee(const plain_decimal& x, uint32_t flags, const ieee_format& format,
                           uint64_t* bits) {
+    if (!x.truncated && x.significant <= 19) {
+        const int64_t power = x.exponent - (x.point ? x.fraction_digits : 0);
+        const int count = static_cast<int>(x.significant);
+        return format.precision == ieee_single.precision
+                   ? complete_digits_to_ieee<ieee_single>(x.w, x.digits_begin, x.digits_end, count,
+                                                          power, x.negative, flags, bits)
+                   : complete_digits_to_ieee<ieee_double>(x.w, x.digits_begin, x.digits_end, count,
+                                                          power, x.negative, flags, bits);
+    }
     decimal_number number{};
     number.w = x.w;
     number.truncated = x.truncated;
