@@ -169,10 +169,22 @@ TEST(FloatInputCommonField, CorrectlyRoundedInEveryMode) {
             const uint64_t value = (odd << shift) + static_cast<uint64_t>(rng() % 3) - 1;
             digits = std::to_string(value);
         }
+        int p_dyadic = 0;
+        if (i % 4 == 1) {
+            // m / 2^t written out exactly, trailing zeros after it: a value of the format or a
+            // halfway point, which only the exact quotient by 5^t places.
+            const int t = static_cast<int>(rng() % 19);
+            uint64_t value = 1 + rng() % (uint64_t{1} << 20);
+            for (int k = 0; k < t; ++k) value *= 5;
+            digits = std::to_string(value);
+            p_dyadic = static_cast<int>(digits.size()) - t;
+            digits += std::string(rng() % 4, '0');
+        }
         if (digits[0] == '0') digits[0] = '1';
         const int n = static_cast<int>(digits.size());
         // leading exponent p of 0.d1d2... x 10^p, mostly where the results are normal
-        const int p = i % 4 == 0    ? n + static_cast<int>(rng() % 9)
+        const int p = i % 4 == 1    ? p_dyadic
+                      : i % 4 == 0  ? n + static_cast<int>(rng() % 9)
                       : rng() % 4 == 0 ? -345 + static_cast<int>(rng() % 30)
                       : rng() % 4 == 0 ? 300 + static_cast<int>(rng() % 12)
                                        : -310 + static_cast<int>(rng() % 615);
@@ -253,7 +265,7 @@ TEST(FloatInputCommonField, BothSidesOfTheShapeReadAlike) {
     };
     const pair_case cases[] = {
         {"1234567890123456789.E-5", "12345678901234567890E-6", 0},   // 19 and 20 digits
-        {"1.234567890123456789E+0004", "1.234567890123456789E+00004", 0},  // exponent digits
+        {"1.234567890123456789E+004", "1.234567890123456789E+0004", 0},  // exponent digits
         {"  -1.5E+03", "  -1.5E+03  ", CVT_FIN_BLANKS_IGNORED},      // trailing blanks
         {"  -1.5E+03", "\t-1.5E+03", 0},                              // leading tab
         {"0.00012345D-2", "1.2345D-6", 0},

@@ -372,68 +372,59 @@ __attribute__((always_inline)) inline const char* skip_blanks(const char* p, con
     return p;
 }
 
-// The end of a common field's conversion that the direct product path does not take: zero,
-// values near or beyond the range's ends, small exact exponents and grid points; out of line,
-// so that the common path keeps its registers.
+// The bits of the `count` (at most 19) complete digits w times 10^power, the sign applied,
+// when the result is zero or a normal value that the exact product, the one division or the
+// direct product path gives at once (all of digits_to_ieee's code 0). Returns false, with
+// nothing stored, for every other number.
 template <const ieee_format& f>
-[[gnu::noinline]] int common_digits_to_ieee(uint64_t w, const char* first, const char* digits_end,
-                                            int count, int64_t power, bool negative,
-                                            uint32_t flags, uint64_t* bits) {
-    decimal_number number;
-    number.w = w;
-    number.truncated = false;
-    number.digits_begin = first;
-    number.digits_end = digits_end;
-    return digits_to_ieee<f>(number, count, power, negative, flags, bits);
-}
-
-// The bits of the `count` (at most 19) complete digits w times 10^power, the sign applied:
-// digits_to_ieee's result, with the common numbers taken straight to the exact product, the
-// one division or the direct product path.
-template <const ieee_format& f>
-__attribute__((always_inline)) inline int complete_digits_to_ieee(uint64_t w, const char* first,
-                                                                  const char* digits_end,
-                                                                  int count, int64_t power,
-                                                                  bool negative, uint32_t flags,
-                                                                  uint64_t* bits) {
+__attribute__((always_inline)) inline bool direct_digits_to_ieee(uint64_t w, int count,
+                                                                 int64_t power, bool negative,
+                                                                 uint32_t flags, uint64_t* bits) {
+    constexpr uint64_t sign_bit = uint64_t{1} << (f.total_bits - 1);
+    const uint64_t sign = negative ? sign_bit : 0;
+    if (count == 0) {
+        *bits = sign;
+        return true;
+    }
     const int64_t leading = count + power;
-    if (count != 0 && leading >= f.min_decimal && leading <= f.max_decimal) {
-        const magnitude_rounding rounding = rounding_of(flags, negative);
-        constexpr uint64_t sign_bit = uint64_t{1} << (f.total_bits - 1);
-        uint64_t magnitude_bits;
-        bool done;
-        if (power >= 0 && power <= 27) {  // w x 5^q x 2^q exactly
-            const float_in_detail::u128 h = float_in_detail::multiply(
-                w, float_in_detail::fives.power[power]);
-            done = exact_to_binary_direct<f>(h, static_cast<int>(power), rounding, magnitude_bits);
-        } else {
-            decimal_number number;
-            number.w = w;
-            number.q = power;
-            done = (rounding == magnitude_rounding::nearest_away &&
-                    float_in_fast::divide_by_power_of_ten<f>(number, magnitude_bits)) ||
-                   decimal_to_binary_direct<f>(w, static_cast<int>(power), rounding,
-                                               magnitude_bits);
-        }
-        if (done) {
-            *bits = magnitude_bits | (negative ? sign_bit : 0);
-            return CVT_FIN_CODE_OK;
+    if (leading < f.min_decimal || leading > f.max_decimal) return false;
+    const magnitude_rounding rounding = rounding_of(flags, negative);
+    using float_in_detail::fives;
+    uint64_t magnitude_bits;
+    bool done;
+    if (power >= 0 && power <= 27) {  // w x 5^q x 2^q exactly
+        done = exact_to_binary_direct<f>(float_in_detail::multiply(w, fives.power[power]),
+                                         static_cast<int>(power), rounding, magnitude_bits);
+    } else {
+        decimal_number number;
+        number.w = w;
+        number.q = power;
+        done = (rounding == magnitude_rounding::nearest_away &&
+                float_in_fast::divide_by_power_of_ten<f>(number, magnitude_bits)) ||
+               decimal_to_binary_direct<f>(w, static_cast<int>(power), rounding, magnitude_bits);
+        if (!done && power < 0 && power >= -27) {
+            // A grid point lies near: the value is exact when 5^-q divides w, as 1.25 is.
+            const uint64_t quotient = w * fives.inverse[-power];
+            done = quotient <= fives.limit[-power] &&
+                   exact_to_binary_direct<f>(float_in_detail::u128{0, quotient},
+                                             static_cast<int>(power), rounding, magnitude_bits);
         }
     }
-    return common_digits_to_ieee<f>(w, first, digits_end, count, power, negative, flags, bits);
+    if (done) *bits = magnitude_bits | sign;
+    return done;
 }
 
 // The field most input has: blanks, an optional sign, digits with a decimal point (19
 // significant digits at most), then an exponent letter (or a sign) with an optional sign and
-// one to four digits that end the field. Such a field reads the same under every flag but the
+// one to three digits that end the field. Such a field reads the same under every flag but the
 // decimal comma, whatever BN, BZ, d and the characters passed over say, so it is converted here
 // in one pass: the exponent read back from the field's end, which gives the mantissa's end, then
-// the mantissa's digits eight at a time. Any other field returns false with nothing stored, and
-// the general scan reads it.
+// the mantissa's digits eight at a time. Any other field, and any value that is not zero or
+// normal at once, returns false with nothing stored, and the general scan reads it.
 template <const ieee_format& f>
 __attribute__((always_inline)) inline bool common_field_to_ieee(const char* p, const char* end,
                                                                 int32_t scale, uint32_t flags,
-                                                                uint64_t* bits, int& code) {
+                                                                uint64_t* bits) {
     if (flags & CVT_FIN_DECIMAL_COMMA) return false;
     p = skip_blanks(p, end);
     if (p == end) return false;
@@ -466,8 +457,7 @@ __attribute__((always_inline)) inline bool common_field_to_ieee(const char* p, c
     if (*x == '+' || *x == '-') {
         exponent_negative = *x == '-';
         const unsigned char lc = lower(static_cast<unsigned char>(x[-1]));
-        if (x - p >= 2 &&
-            (lc == 'e' || ((lc == 'd' || lc == 'q') && !(flags & CVT_FIN_NO_D_Q_EXPONENT))))
+        if (lc == 'e' || ((lc == 'd' || lc == 'q') && !(flags & CVT_FIN_NO_D_Q_EXPONENT)))
             --x;  // the letter and its sign
         else if (flags & CVT_FIN_NO_SIGN_EXPONENT)
             return false;
@@ -482,7 +472,6 @@ __attribute__((always_inline)) inline bool common_field_to_ieee(const char* p, c
     // Mantissa: leading zeros, the significant digits up to the point and after it.
     uint64_t w = 0;
     int count = 0;
-    const char* first = p;
     const unsigned digit = static_cast<unsigned char>(*p) - '0';
     if (digit <= 9 && p[1] == '.') {  // one digit before the point, as E and ES fields have
         w = digit;
@@ -490,23 +479,19 @@ __attribute__((always_inline)) inline bool common_field_to_ieee(const char* p, c
         ++p;
     } else {
         while (p < mantissa_end && *p == '0') ++p;
-        first = p;
         p = gather_digits(p, mantissa_end, w, count);
         if (p == nullptr || p == mantissa_end || *p != '.') return false;
     }
     const char* const fraction_begin = ++p;
-    if (count == 0) {
+    if (count == 0)
         while (p < mantissa_end && *p == '0') ++p;
-        first = p;
-    }
     const int64_t rest = mantissa_end - p;
     if (count + rest > 19 || !digits_of_length(p, rest, w)) return false;
     count += static_cast<int>(rest);
 
     int64_t power = (exponent_negative ? -exponent : exponent) - (mantissa_end - fraction_begin);
     if (flags & CVT_FIN_SCALE_WITH_EXPONENT) power -= scale;
-    code = complete_digits_to_ieee<f>(w, first, mantissa_end, count, power, negative, flags, bits);
-    return true;
+    return direct_digits_to_ieee<f>(w, count, power, negative, flags, bits);
 }
 
 template <const ieee_format& f>
@@ -603,11 +588,12 @@ int plain_decimal_to_ieee(const plain_decimal& x, uint32_t flags, const ieee_for
     if (!x.truncated && x.significant <= 19) {
         const int64_t power = x.exponent - (x.point ? x.fraction_digits : 0);
         const int count = static_cast<int>(x.significant);
-        return format.precision == ieee_single.precision
-                   ? complete_digits_to_ieee<ieee_single>(x.w, x.digits_begin, x.digits_end, count,
-                                                          power, x.negative, flags, bits)
-                   : complete_digits_to_ieee<ieee_double>(x.w, x.digits_begin, x.digits_end, count,
-                                                          power, x.negative, flags, bits);
+        if (format.precision == ieee_single.precision) {
+            if (direct_digits_to_ieee<ieee_single>(x.w, count, power, x.negative, flags, bits))
+                return CVT_FIN_CODE_OK;
+        } else if (direct_digits_to_ieee<ieee_double>(x.w, count, power, x.negative, flags, bits)) {
+            return CVT_FIN_CODE_OK;
+        }
     }
     decimal_number number{};
     number.w = x.w;
@@ -657,11 +643,10 @@ extern "C" FOR_EXPORT int32_t cvt_text_to_ieee_t(const char* text, int32_t lengt
                                                   int32_t d, int32_t flags, double* out) {
     const uint32_t all_flags = static_cast<uint32_t>(flags) | CVT_FIN_ENTRY_FLAGS;
     uint64_t bits;
-    int code;
     if (length > 0 && vornmd::cvt::common_field_to_ieee<ieee_double>(text, text + length, scale,
-                                                                     all_flags, &bits, code)) {
+                                                                     all_flags, &bits)) {
         std::memcpy(out, &bits, sizeof bits);
-        return code == CVT_FIN_CODE_OK ? 0 : CVT_FIN_STATUS_FAILED;
+        return 0;
     }
     return general_text_to_ieee_t(text, length, scale, d, all_flags, out);
 }
