@@ -341,13 +341,26 @@ __attribute__((always_inline)) inline const char* gather_digits(const char* p, c
     return p;
 }
 
-// The n characters at p, all digits, appended to w, eight at a time where possible. Returns
-// false when one is not a digit.
+// The n characters at p (n + w's digits at most 19), all digits, appended to w: sixteen or
+// eight at once, then one by one. Returns false when one is not a digit.
 __attribute__((always_inline)) inline bool digits_of_length(const char* p, int64_t n, uint64_t& w) {
-    for (; n >= 8; n -= 8, p += 8) {
-        const uint64_t eight = fast_float::read_u64(p);
-        if (!fast_float::is_made_of_eight_digits_fast(eight)) return false;
-        w = w * 100000000 + fast_float::parse_eight_digits_unrolled(eight);
+    constexpr uint64_t not_digits = 0x8080808080808080ull;
+    constexpr uint64_t above_nine = 0x4646464646464646ull, below_zero = 0x3030303030303030ull;
+    if (n >= 16) {
+        const uint64_t a = fast_float::read_u64(p), b = fast_float::read_u64(p + 8);
+        if ((((a + above_nine) | (a - below_zero) | (b + above_nine) | (b - below_zero)) &
+             not_digits) != 0)
+            return false;
+        w = (w * 100000000 + fast_float::parse_eight_digits_unrolled(a)) * 100000000 +
+            fast_float::parse_eight_digits_unrolled(b);
+        p += 16;
+        n -= 16;
+    } else if (n >= 8) {
+        const uint64_t a = fast_float::read_u64(p);
+        if (!fast_float::is_made_of_eight_digits_fast(a)) return false;
+        w = w * 100000000 + fast_float::parse_eight_digits_unrolled(a);
+        p += 8;
+        n -= 8;
     }
     for (; n > 0; --n, ++p) {
         const unsigned digit = static_cast<unsigned char>(*p) - '0';
