@@ -1,7 +1,7 @@
 // The one-pass conversion of the common REAL field (blanks, sign, digits with a point, exponent)
 // and the engine's direct product path: set against the general scanner on random fields of
-// that shape and of every shape beside it, and against the exact rational reference in every
-// rounding mode.
+// that shape and of every shape beside it in both formats, and against the exact rational
+// reference in every rounding mode.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -40,13 +40,24 @@ read_result read_entry(const std::string& text, int k, int d, int flags) {
     return {bits, status};
 }
 
+read_result read_entry_single(const std::string& text, int k, int d, int flags) {
+    float v = -1.0f;
+    const std::unique_ptr<char[]> copy = exact_copy(text);
+    const int status =
+        cvt_text_to_ieee_s(copy.get(), static_cast<int32_t>(text.size()), k, d, flags, &v);
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return {bits, status};
+}
+
 // The general scanner alone, as the entry would call it.
-read_result read_general(const std::string& text, int k, int d, int flags) {
+read_result read_general(const std::string& text, int k, int d, int flags,
+                         const vornmd::cvt::ieee_format& format = vornmd::cvt::ieee_double) {
     uint64_t bits = 0;
     const std::unique_ptr<char[]> copy = exact_copy(text);
     const int code = vornmd::cvt::text_to_ieee(
         copy.get(), static_cast<int64_t>(text.size()), k, d,
-        static_cast<uint32_t>(flags) | CVT_FIN_ENTRY_FLAGS, vornmd::cvt::ieee_double, &bits);
+        static_cast<uint32_t>(flags) | CVT_FIN_ENTRY_FLAGS, format, &bits);
     return {bits, code == CVT_FIN_CODE_OK ? 0 : CVT_FIN_STATUS_FAILED};
 }
 
@@ -127,12 +138,19 @@ TEST(FloatInputCommonField, ReadsAsTheGeneralScannerDoes) {
         const int flags = random_flags(rng);
         const int k = rng() % 3 == 0 ? static_cast<int>(rng() % 9) - 4 : 0;
         const int d = static_cast<int>(rng() % 20);
-        const read_result got = read_entry(text, k, d, flags);
-        const read_result want = read_general(text, k, d, flags);
-        if ((got.bits != want.bits || got.status != want.status) && ++failures <= 10)
-            ADD_FAILURE() << "[" << text << "] k " << k << " d " << d << " flags 0x" << std::hex
-                          << flags << ": got 0x" << got.bits << " status " << got.status
-                          << ", general 0x" << want.bits << " status " << want.status;
+        const read_result got[2] = {read_entry(text, k, d, flags),
+                                    read_entry_single(text, k, d, flags)};
+        const read_result want[2] = {read_general(text, k, d, flags),
+                                     read_general(text, k, d, flags, vornmd::cvt::ieee_single)};
+        for (int format = 0; format < 2; ++format)
+            if ((got[format].bits != want[format].bits ||
+                 got[format].status != want[format].status) &&
+                ++failures <= 10)
+                ADD_FAILURE() << "[" << text << "] " << (format == 0 ? "double" : "single")
+                              << " k " << k << " d " << d << " flags 0x" << std::hex << flags
+                              << ": got 0x" << got[format].bits << " status "
+                              << got[format].status << ", general 0x" << want[format].bits
+                              << " status " << want[format].status;
     }
     EXPECT_EQ(0, failures);
 }

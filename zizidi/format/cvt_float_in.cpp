@@ -625,17 +625,33 @@ using vornmd::cvt::ieee_double;
 using vornmd::cvt::ieee_single;
 using vornmd::cvt::text_to_ieee;
 
-// A negative length is no field at all: +0.0 and a failure status.
-extern "C" FOR_EXPORT int32_t cvt_text_to_ieee_s(const char* text, int32_t length, int32_t scale,
-                                                  int32_t d, int32_t flags, float* out) {
+namespace {
+
+// Every field that is not of the common shape, and the negative length (+0.0 and a failure
+// status: no field at all).
+[[gnu::noinline]] int32_t general_text_to_ieee_s(const char* text, int32_t length, int32_t scale,
+                                                 int32_t d, uint32_t flags, float* out) {
     uint64_t bits = 0;
     int code = length < 0 ? CVT_FIN_CODE_SYNTAX : CVT_FIN_CODE_OK;
-    if (length > 0)
-        code = text_to_ieee<ieee_single>(text, length, scale, d,
-                                         static_cast<uint32_t>(flags) | CVT_FIN_ENTRY_FLAGS, &bits);
+    if (length > 0) code = text_to_ieee<ieee_single>(text, length, scale, d, flags, &bits);
     const uint32_t single_bits = static_cast<uint32_t>(bits);
     std::memcpy(out, &single_bits, sizeof single_bits);
     return code == CVT_FIN_CODE_OK ? 0 : CVT_FIN_STATUS_FAILED;
+}
+
+}  // namespace
+
+extern "C" FOR_EXPORT int32_t cvt_text_to_ieee_s(const char* text, int32_t length, int32_t scale,
+                                                  int32_t d, int32_t flags, float* out) {
+    const uint32_t all_flags = static_cast<uint32_t>(flags) | CVT_FIN_ENTRY_FLAGS;
+    uint64_t bits;
+    if (length > 0 && vornmd::cvt::common_field_to_ieee<ieee_single>(text, text + length, scale,
+                                                                     all_flags, &bits)) {
+        const uint32_t single_bits = static_cast<uint32_t>(bits);
+        std::memcpy(out, &single_bits, sizeof single_bits);
+        return 0;
+    }
+    return general_text_to_ieee_s(text, length, scale, d, all_flags, out);
 }
 
 namespace {
