@@ -27,9 +27,8 @@ constexpr item_class class_of_code(int32_t code) {
         case 11: case 17: return item_class::s8;
         case 12: return item_class::u8;
         case 26: case 27: case 28: case 29: case 30: return item_class::r4;
-        case 40: case 41: case 44: case 48: case 49: return item_class::r8;
         case 56: case 57: return item_class::chr;
-        default: return item_class::other;
+        default: return is_real8_code(code) ? item_class::r8 : item_class::other;
     }
 }
 
@@ -413,36 +412,15 @@ void input_free_form_real(item_class c, void* p, const char* field, int32_t w) {
     }
 }
 
-int32_t float_input_flags(const stmt_block* block) {
-    const uint32_t marks = block->edit_options;
-    int32_t flags = (block->fmt.modes & edit_mode::bn) ? CVT_FIN_BLANKS_IGNORED : 0;
-    constexpr uint32_t input_marks = edit_option::no_dq_exponent | edit_option::no_sign_exponent |
-                                     edit_option::input_flag_2000 |
-                                     edit_option::scale_with_exponent |
-                                     edit_option::report_underflow;
-    if ((marks & input_marks) == 0) return flags;  // the common case
-    if (marks & edit_option::no_dq_exponent) flags |= CVT_FIN_NO_D_Q_EXPONENT;
-    if (marks & edit_option::no_sign_exponent) flags |= CVT_FIN_NO_SIGN_EXPONENT;
-    if (marks & edit_option::input_flag_2000) flags |= CVT_FIN_REPORT_OVERFLOW;
-    if (marks & edit_option::scale_with_exponent) flags |= CVT_FIN_SCALE_WITH_EXPONENT;
-    if (marks & edit_option::report_underflow) flags |= CVT_FIN_REPORT_UNDERFLOW;
-    return flags;
-}
-
 for_status input_real(item_class c, void* p, const stmt_block* block, const char* field) {
     const format_state& f = block->fmt;
-    const int32_t flags = float_input_flags(block);
-    int32_t s;
     if (c == item_class::r4) {
         float v = 0.0f;
-        s = cvt_text_to_ieee_s(field, f.w, f.scale, f.d, flags, &v);
+        const int32_t s = cvt_text_to_ieee_s(field, f.w, f.scale, f.d, float_input_flags(block), &v);
         std::memcpy(p, &v, 4);
-    } else {
-        double v = 0.0;
-        s = cvt_text_to_ieee_t(field, f.w, f.scale, f.d, flags, &v);
-        std::memcpy(p, &v, 8);
+        return input_status(s);
     }
-    return input_status(s);
+    return edit_input_real8(block, reinterpret_cast<const uint8_t*>(field), f.w, p);
 }
 
 }  // namespace

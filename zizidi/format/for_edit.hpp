@@ -3,9 +3,14 @@
 
 #include <cstdint>
 
+#include <cstring>
+
 #include "vornmd/abi.h"
+#include "vornmd/cvt.h"
+#include "vornmd/vornmd.h"
 #include "zizidi/core/for_desc_item.hpp"
 #include "zizidi/core/stmt_block.hpp"
+#include "zizidi/format/for_intrp_fmt.hpp"
 
 namespace vornmd {
 
@@ -29,5 +34,49 @@ for_status edit_output(stmt_block* block, const desc_item& item, uint8_t* destin
 // On error 64 a 1 or 2-byte item holds 0; other items hold what the conversion stored.
 // Q stores nothing and returns 0 (the formatted statement counts the characters left).
 for_status edit_input(stmt_block* block, const uint8_t* field, const desc_item& item);
+
+// ---- the REAL(8) field, for callers that convert it without edit_input's dispatch ----
+
+// Type codes edited as REAL(8) values.
+constexpr bool is_real8_code(int32_t code) {
+    return code == 40 || code == 41 || code == 44 || code == 48 || code == 49;
+}
+// D, E, EN, ES, F and G written with a width: edit_input converts a REAL item under each of
+// them the same way, from the field as it stands.
+constexpr bool is_real_op_with_width(uint8_t op) {
+    constexpr uint64_t ops = (1ull << fmt_op::dw) | (1ull << fmt_op::ew) | (1ull << fmt_op::ewe) |
+                             (1ull << fmt_op::fw) | (1ull << fmt_op::gw) | (1ull << fmt_op::gwe) |
+                             (1ull << fmt_op::enwd) | (1ull << fmt_op::enwde) |
+                             (1ull << fmt_op::eswd) | (1ull << fmt_op::eswde);
+    return op < 64 && ((ops >> op) & 1) != 0;
+}
+// The input flags of the floating-point conversion for the block's modes and marks.
+inline int32_t float_input_flags(const stmt_block* block) {
+    const uint32_t marks = block->edit_options;
+    int32_t flags = (block->fmt.modes & edit_mode::bn) ? CVT_FIN_BLANKS_IGNORED : 0;
+    constexpr uint32_t input_marks = edit_option::no_dq_exponent | edit_option::no_sign_exponent |
+                                     edit_option::input_flag_2000 |
+                                     edit_option::scale_with_exponent |
+                                     edit_option::report_underflow;
+    if ((marks & input_marks) == 0) return flags;  // the common case
+    if (marks & edit_option::no_dq_exponent) flags |= CVT_FIN_NO_D_Q_EXPONENT;
+    if (marks & edit_option::no_sign_exponent) flags |= CVT_FIN_NO_SIGN_EXPONENT;
+    if (marks & edit_option::input_flag_2000) flags |= CVT_FIN_REPORT_OVERFLOW;
+    if (marks & edit_option::scale_with_exponent) flags |= CVT_FIN_SCALE_WITH_EXPONENT;
+    if (marks & edit_option::report_underflow) flags |= CVT_FIN_REPORT_UNDERFLOW;
+    return flags;
+}
+// Converts the w characters at `field` into the REAL(8) at `address` under the block's
+// scale factor, d and modes, as edit_input does for a REAL(8) item under a REAL descriptor
+// (not free-form). The item holds what the conversion stored, also on error 64.
+inline for_status edit_input_real8(const stmt_block* block, const uint8_t* field, int32_t w,
+                                   void* address) {
+    const format_state& f = block->fmt;
+    double v = 0.0;
+    const int32_t s = cvt_text_to_ieee_t(reinterpret_cast<const char*>(field), w, f.scale, f.d,
+                                         float_input_flags(block), &v);
+    std::memcpy(address, &v, 8);
+    return s == 0 || s == CVT_NAN || s == CVT_INFINITY ? 0 : edit_status::input_conversion;
+}
 
 }  // namespace vornmd
