@@ -286,7 +286,12 @@ for_status first_sequential_record(fmt_call& c) {
         return 0;
     }
     if (u->node != nullptr) u->node->needs_reposition = 0;
-    return fmt_next_input_record(c);
+    // fmt_next_input_record's sequential steps, without its dispatch on the medium.
+    if (for_status st = get_record(u)) return st;
+    u->record_number += 1;
+    u->record_start = u->record_cursor;
+    c.block->fmt.pending_columns = 0;
+    return 0;
 }
 
 }  // namespace
@@ -319,8 +324,13 @@ int fmt_finish(fmt_call& c) {
 
 // Reads or writes one value under the current descriptor. False when the statement has
 // failed, with what it returns in *rc.
-inline bool transfer_value(fmt_call& c, const fmt_value& v, int* rc) {
+[[gnu::always_inline]] inline bool transfer_value(fmt_call& c, const fmt_value& v, int* rc) {
     if (c.block->fst.is_read) {
+        if (for_status st = 0; fmt_input_real8_in_record(c, v, &st)) {
+            if (st == 0) return true;
+            *rc = fmt_fail(c, st);
+            return false;
+        }
         bool eor_after = false;
         if (for_status st = fmt_input_value(c, v, &eor_after)) {
             *rc = fmt_fail(c, st);

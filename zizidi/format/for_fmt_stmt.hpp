@@ -7,6 +7,7 @@
 #include "zizidi/core/for_desc_item.hpp"
 #include "zizidi/core/lub.hpp"
 #include "zizidi/diag/for_diags.hpp"
+#include "zizidi/format/for_edit.hpp"
 
 namespace vornmd {
 
@@ -100,6 +101,36 @@ for_status fmt_output_room(fmt_call& c, int32_t bytes);
 // Input: a data item, a string element, Q, the next record. A status of
 // cond::end_of_record from fmt_input_value means the condition is raised after the item.
 for_status fmt_input_value(fmt_call& c, const fmt_value& v, bool* eor_after);
+// The short way of fmt_input_value for a REAL(8) under D, E, EN, ES, F or G with a width
+// whose field lies inside the record: no padding and no record end to check, only a comma
+// that ends the field early. False, with nothing done, for every other value or field; else
+// the status in *status (0 or 64).
+[[gnu::always_inline]] inline bool fmt_input_real8_in_record(fmt_call& c, const fmt_value& v,
+                                                              for_status* status) {
+    stmt_block* b = c.block;
+    format_state& f = b->fmt;
+    formatted_statement_state& s = b->fst;
+    if (!is_real_op_with_width(f.opcode) || !is_real8_code(v.type) || v.length != 8 ||
+        (s.flags & FOR_SF_REINTERPRET) != 0 || (b->edit_options & edit_option::free_form) != 0)
+        return false;
+    lub* u = c.unit;
+    const int32_t w = f.w > 0 ? f.w : 0;
+    const uint8_t* cursor = u->record_cursor;
+    if (u->record_limit - cursor < w) return false;
+    int32_t field_width = w;
+    int32_t consumed = w;
+    if (w > 0) {
+        if (const void* comma = __builtin_memchr(cursor, ',', static_cast<size_t>(w))) {
+            field_width = static_cast<int32_t>(static_cast<const uint8_t*>(comma) - cursor);
+            consumed = field_width + 1;
+        }
+    }
+    f.w = field_width;
+    if ((*status = edit_input_real8(b, cursor, field_width, v.address)) != 0) return true;
+    u->record_cursor += consumed;
+    if (s.counting_size) s.size_count += consumed;
+    return true;
+}
 for_status fmt_input_string(fmt_call& c);
 for_status fmt_input_q(fmt_call& c, const fmt_value& v);
 for_status fmt_next_input_record(fmt_call& c);

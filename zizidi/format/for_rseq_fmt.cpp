@@ -31,29 +31,7 @@ for_status fmt_input_value(fmt_call& c, const fmt_value& v, bool* eor_after) {
     formatted_statement_state& s = b->fst;
     lub* u = c.unit;
     const uint8_t op = f.opcode;
-    if (is_real_op_with_width(op) && is_real8_code(v.type) && v.length == 8 &&
-        (s.flags & FOR_SF_REINTERPRET) == 0 && (b->edit_options & edit_option::free_form) == 0) {
-        // A REAL(8) under D, E, EN, ES, F or G with a width whose field lies inside the
-        // record: no padding, no record end to check, only a comma that ends the field early.
-        // A shorter rest of the record takes the general way below.
-        const int32_t w = f.w > 0 ? f.w : 0;
-        const uint8_t* cursor = u->record_cursor;
-        if (available(u) >= w) {
-            int32_t field_width = w;
-            int32_t consumed = w;
-            if (w > 0) {
-                if (const void* comma = std::memchr(cursor, ',', static_cast<size_t>(w))) {
-                    field_width = static_cast<int32_t>(static_cast<const uint8_t*>(comma) - cursor);
-                    consumed = field_width + 1;
-                }
-            }
-            f.w = field_width;
-            if (for_status st = edit_input_real8(b, cursor, field_width, v.address)) return st;
-            u->record_cursor += consumed;
-            if (s.counting_size) s.size_count += consumed;
-            return 0;
-        }
-    }
+    if (for_status st = 0; fmt_input_real8_in_record(c, v, &st)) return st;
     const int32_t type = (s.flags & FOR_SF_REINTERPRET) ? reinterpreted_type(op, v.type) : v.type;
     const desc_item item{v.address, v.length, type, v.length};
     const bool widthless = returned_widthless(f);
