@@ -194,7 +194,7 @@ void release_format(formatted_statement_state& s) {
 }
 
 // ADVANCE= and SIZE= items at the head of a sequential statement's item list.
-for_status take_advance_and_size(fmt_call& c, const fmt_start_args& a) {
+[[gnu::noinline]] for_status take_advance_and_size(fmt_call& c, const fmt_start_args& a) {
     formatted_statement_state& s = c.block->fst;
     array_shape shape;
     if (a.flags & FOR_SF_ADVANCE_ITEM) {
@@ -268,7 +268,7 @@ bool input_pending(const lub* unit) {
            unit->record_cursor >= unit->record_start;
 }
 
-for_status first_sequential_record(fmt_call& c) {
+[[gnu::always_inline]] inline for_status first_sequential_record(fmt_call& c) {
     lub* u = c.unit;
     formatted_statement_state& s = c.block->fst;
     if (!s.is_read) {
@@ -481,7 +481,9 @@ static int run_items(fmt_call& c) {
     }
 }
 
-int fmt_start(const fmt_start_args& a) {
+// The start of every formatted statement; inlined into the entries below, so that a caller
+// with a constant medium and direction has the steps of the other media folded away.
+[[gnu::always_inline]] inline int start_statement_and_run(const fmt_start_args& a) {
     const family fam = family_of(a);
     if (a.rewrite) {
         const lub* existing = find_unit(a.unit);
@@ -566,7 +568,8 @@ int fmt_start(const fmt_start_args& a) {
     for_status st = 0;
     switch (a.medium) {
     case fmt_medium::sequential:
-        st = take_advance_and_size(c, a);
+        if (a.flags & (FOR_SF_ADVANCE_ITEM | (a.is_read ? FOR_SF_SIZE : 0u)))
+            st = take_advance_and_size(c, a);
         if (st == 0) st = first_sequential_record(c);
         break;
     case fmt_medium::direct:
@@ -578,6 +581,15 @@ int fmt_start(const fmt_start_args& a) {
     }
     if (st) return fmt_fail(c, st);
     return run_items(c);
+}
+
+int fmt_start(const fmt_start_args& a) { return start_statement_and_run(a); }
+
+int fmt_start_sequential_read(for_word* frame, int32_t unit, uint32_t flags, uint32_t extra,
+                              const uint8_t* desc, const for_word* addr, const void* format) {
+    const fmt_start_args a{frame, unit, flags, extra, desc, addr, format, 0,
+                           fmt_medium::sequential, true, false};
+    return start_statement_and_run(a);
 }
 
 int fmt_xmit(for_word* frame, const uint8_t* desc, const for_word* addr) {

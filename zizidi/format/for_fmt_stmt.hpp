@@ -75,6 +75,9 @@ struct fmt_call {
 
 // Start entry of every formatted statement; returns what compiled code receives.
 int fmt_start(const fmt_start_args& args);
+// fmt_start of a sequential READ (medium sequential, is_read, no REWRITE).
+int fmt_start_sequential_read(for_word* frame, int32_t unit, uint32_t flags, uint32_t extra,
+                              const uint8_t* desc, const for_word* addr, const void* format);
 // Transfer call of every formatted statement.
 int fmt_xmit(for_word* frame, const uint8_t* desc, const for_word* addr);
 

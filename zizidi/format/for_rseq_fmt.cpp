@@ -159,9 +159,7 @@ extern "C" FOR_EXPORT int for_read_seq_fmt(for_word* frame, int32_t unit, uint32
         extra = va_arg(args, unsigned int);
         va_end(args);
     }
-    fmt_start_args a{frame, unit, flags, extra, desc, addr, format, 0,
-                     fmt_medium::sequential, true, false};
-    return fmt_start(a);
+    return fmt_start_sequential_read(frame, unit, flags, extra, desc, addr, format);
 }
 
 extern "C" FOR_EXPORT int for_read_seq_fmt_xmit(for_word* frame, const uint8_t* desc,
