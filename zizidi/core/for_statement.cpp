@@ -300,8 +300,14 @@ start_result connect_and_check(lub* unit, uint32_t flags, uint32_t extra, family
 
 }  // namespace
 
-start_result start_statement(for_word* frame, int32_t unit_number, uint32_t flags,
-                             uint32_t extra, family fam) {
+namespace {
+
+// The steps of start_statement; the entry for one family below has them inlined with that
+// family's tests folded away.
+inline start_result start_statement_of(for_word* frame,
+                                                              int32_t unit_number,
+                                                              uint32_t flags, uint32_t extra,
+                                                              family fam) {
     const int32_t number = is_internal(fam) ? FOR_UNIT_INTERNAL : unit_number;
     lub* unit = nullptr;
     if (for_status s = acquire_unit(number, &unit, frame, statement_kind_of(fam)))
@@ -321,6 +327,18 @@ start_result start_statement(for_word* frame, int32_t unit_number, uint32_t flag
     const check_list& checks = checks_of(fam);
     if (!checks.always && (unit->open_flags & checks.open_mask) == 0) return {unit, 0};
     return check_connection(unit, checks);
+}
+
+}  // namespace
+
+start_result start_statement(for_word* frame, int32_t unit_number, uint32_t flags,
+                             uint32_t extra, family fam) {
+    return start_statement_of(frame, unit_number, flags, extra, fam);
+}
+
+[[gnu::flatten]] start_result start_sequential_formatted_read(for_word* frame, int32_t unit_number,
+                                             uint32_t flags, uint32_t extra) {
+    return start_statement_of(frame, unit_number, flags, extra, family::read_seq_formatted);
 }
 
 int end_statement(for_word* frame, lub* unit, family fam) {

@@ -193,11 +193,12 @@ void release_format(formatted_statement_state& s) {
     }
 }
 
-// ADVANCE= and SIZE= items at the head of a sequential statement's item list.
-[[gnu::noinline]] for_status take_advance_and_size(fmt_call& c, const fmt_start_args& a) {
+// ADVANCE= and SIZE= items at the head of a sequential statement's item list (`flags` are
+// the statement's).
+[[gnu::noinline]] for_status take_advance_and_size(fmt_call& c, uint32_t flags, bool is_read) {
     formatted_statement_state& s = c.block->fst;
     array_shape shape;
-    if (a.flags & FOR_SF_ADVANCE_ITEM) {
+    if (flags & FOR_SF_ADVANCE_ITEM) {
         desc_item item;
         if (for_status st = decode_item(&c.cursor, &item, &shape)) return st;
         if (item.type != FOR_TYPE_CHARACTER) return cond::invalid_argument;
@@ -213,9 +214,9 @@ void release_format(formatted_statement_state& s) {
         const bool no = n == 2 && word[0] == 'N' && word[1] == 'O';
         const bool yes = n == 3 && word[0] == 'Y' && word[1] == 'E' && word[2] == 'S';
         if (!no && !yes) return cond::invalid_argument;
-        s.nonadvancing = no && s.newer_rules && a.medium == fmt_medium::sequential;
+        s.nonadvancing = no && s.newer_rules;
     }
-    if (a.is_read && (a.flags & FOR_SF_SIZE)) {
+    if (is_read && (flags & FOR_SF_SIZE)) {
         desc_item item;
         if (for_status st = decode_item(&c.cursor, &item, &shape)) return st;
         if (s.nonadvancing) {
@@ -483,6 +484,7 @@ static int run_items(fmt_call& c) {
 
 // The start of every formatted statement; inlined into the entries below, so that a caller
 // with a constant medium and direction has the steps of the other media folded away.
+template <bool sequential_read>
 [[gnu::always_inline]] inline int start_statement_and_run(const fmt_start_args& a) {
     const family fam = family_of(a);
     if (a.rewrite) {
@@ -490,7 +492,9 @@ static int run_items(fmt_call& c) {
         if (existing == nullptr || !(existing->open_flags & open_flag::connected))
             return for__error_before_unit(fmt_cond::no_current_record, a.flags, a.unit);
     }
-    const start_result r = start_statement(a.frame, a.unit, a.flags, a.extra, fam);
+    const start_result r = sequential_read
+                               ? start_sequential_formatted_read(a.frame, a.unit, a.flags, a.extra)
+                               : start_statement(a.frame, a.unit, a.flags, a.extra, fam);
     if (r.unit == nullptr) return r.status;
     lub* u = r.unit;
 
@@ -569,7 +573,7 @@ static int run_items(fmt_call& c) {
     switch (a.medium) {
     case fmt_medium::sequential:
         if (a.flags & (FOR_SF_ADVANCE_ITEM | (a.is_read ? FOR_SF_SIZE : 0u)))
-            st = take_advance_and_size(c, a);
+            st = take_advance_and_size(c, a.flags, a.is_read);
         if (st == 0) st = first_sequential_record(c);
         break;
     case fmt_medium::direct:
@@ -583,13 +587,13 @@ static int run_items(fmt_call& c) {
     return run_items(c);
 }
 
-int fmt_start(const fmt_start_args& a) { return start_statement_and_run(a); }
+int fmt_start(const fmt_start_args& a) { return start_statement_and_run<false>(a); }
 
 int fmt_start_sequential_read(for_word* frame, int32_t unit, uint32_t flags, uint32_t extra,
                               const uint8_t* desc, const for_word* addr, const void* format) {
     const fmt_start_args a{frame, unit, flags, extra, desc, addr, format, 0,
                            fmt_medium::sequential, true, false};
-    return start_statement_and_run(a);
+    return start_statement_and_run<true>(a);
 }
 
 int fmt_xmit(for_word* frame, const uint8_t* desc, const for_word* addr) {
