@@ -484,7 +484,9 @@ static int run_items(fmt_call& c) {
 
 // The start of every formatted statement; inlined into the entries below, so that a caller
 // with a constant medium and direction has the steps of the other media folded away.
-template <bool sequential_read>
+enum class start_family : uint8_t { any, sequential_read, sequential_write };
+
+template <start_family known>
 [[gnu::always_inline]] inline int start_statement_and_run(const fmt_start_args& a) {
     const family fam = family_of(a);
     if (a.rewrite) {
@@ -492,9 +494,12 @@ template <bool sequential_read>
         if (existing == nullptr || !(existing->open_flags & open_flag::connected))
             return for__error_before_unit(fmt_cond::no_current_record, a.flags, a.unit);
     }
-    const start_result r = sequential_read
-                               ? start_sequential_formatted_read(a.frame, a.unit, a.flags, a.extra)
-                               : start_statement(a.frame, a.unit, a.flags, a.extra, fam);
+    const start_result r =
+        known == start_family::sequential_read
+            ? start_sequential_formatted_read(a.frame, a.unit, a.flags, a.extra)
+        : known == start_family::sequential_write
+            ? start_sequential_formatted_write(a.frame, a.unit, a.flags, a.extra)
+            : start_statement(a.frame, a.unit, a.flags, a.extra, fam);
     if (r.unit == nullptr) return r.status;
     lub* u = r.unit;
 
@@ -587,13 +592,20 @@ template <bool sequential_read>
     return run_items(c);
 }
 
-int fmt_start(const fmt_start_args& a) { return start_statement_and_run<false>(a); }
+int fmt_start(const fmt_start_args& a) {
+    if (a.medium == fmt_medium::sequential && !a.is_read && !a.rewrite) {
+        const fmt_start_args w{a.frame, a.unit, a.flags, a.extra, a.desc, a.addr, a.format, 0,
+                               fmt_medium::sequential, false, false};
+        return start_statement_and_run<start_family::sequential_write>(w);
+    }
+    return start_statement_and_run<start_family::any>(a);
+}
 
 int fmt_start_sequential_read(for_word* frame, int32_t unit, uint32_t flags, uint32_t extra,
                               const uint8_t* desc, const for_word* addr, const void* format) {
     const fmt_start_args a{frame, unit, flags, extra, desc, addr, format, 0,
                            fmt_medium::sequential, true, false};
-    return start_statement_and_run<true>(a);
+    return start_statement_and_run<start_family::sequential_read>(a);
 }
 
 int fmt_xmit(for_word* frame, const uint8_t* desc, const for_word* addr) {

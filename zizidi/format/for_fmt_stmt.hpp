@@ -73,9 +73,12 @@ struct fmt_call {
     for_sword index[FOR_MAX_RANK];
 };
 
-// start_statement for family::read_seq_formatted (defined with it, in for_statement.cpp).
+// start_statement for family::read_seq_formatted and family::write_seq_formatted (defined
+// with it, in for_statement.cpp).
 start_result start_sequential_formatted_read(for_word* frame, int32_t unit, uint32_t flags,
                                              uint32_t extra);
+start_result start_sequential_formatted_write(for_word* frame, int32_t unit, uint32_t flags,
+                                              uint32_t extra);
 
 // Start entry of every formatted statement; returns what compiled code receives.
 int fmt_start(const fmt_start_args& args);
