@@ -325,8 +325,11 @@ int fmt_finish(fmt_call& c) {
 
 // Reads or writes one value under the current descriptor. False when the statement has
 // failed, with what it returns in *rc.
+// `direction` is 1 for a caller that knows the statement reads, 2 for one that knows it
+// writes, 0 otherwise.
+template <int direction = 0>
 [[gnu::always_inline]] inline bool transfer_value(fmt_call& c, const fmt_value& v, int* rc) {
-    if (c.block->fst.is_read) {
+    if (direction == 1 || (direction == 0 && c.block->fst.is_read)) {
         if (for_status st = 0; fmt_input_real8_in_record(c, v, &st)) {
             if (st == 0) return true;
             *rc = fmt_fail(c, st);
@@ -348,37 +351,45 @@ int fmt_finish(fmt_call& c) {
     return true;
 }
 
-// The item loop: runs the format over the batch's items until the batch or the list ends.
-static int run_items(fmt_call& c) {
+// A format of one data descriptor, (D), and one plain scalar that ends the list: the item
+// loop would step to D, transfer the value, step to the format end and finish. The same
+// steps, without the loop's look-ahead and dispatch. False, with nothing done, for any other
+// format, position or list; else what the statement returns in *rc.
+template <int direction = 0>
+[[gnu::always_inline]] inline bool run_single_item(fmt_call& c, int* rc) {
     lub* u = c.unit;
     format_state& f = c.block->fmt;
     formatted_statement_state& s = c.block->fst;
-    if (f.single_end != nullptr && f.current == f.origin && !s.held && !c.in_item &&
-        f.single_r < 2 && is_plain_scalar(c.cursor.desc)) {
-        const uint8_t after = c.cursor.desc[2];
-        if (after == FOR_TYPE_END || after == FOR_TYPE_MARKER_END) {
-            // A format of one data descriptor, (D), and one plain scalar that ends the list:
-            // the loop below would step to D, transfer the value, step to the format end
-            // and finish. The same steps, without the loop's look-ahead and dispatch.
-            f.marks &= ~(format_mark::stop_request | format_mark::end_of_list);
-            single_step_to_descriptor(f);
-            s.saved_w = f.w;
-            s.saved_d = f.d;
-            s.saved_e = f.e;
-            s.data_since_end = true;
-            fmt_value v;
-            take_plain_scalar(c, &v);
-            u->device_flags |= device_flag::item_transferred;
-            int rc = 0;
-            if (!transfer_value(c, v, &rc)) return rc;
-            f.marks |= format_mark::end_of_list;
-            single_step_to_end(f);
-            s.saved_w = f.w;
-            s.saved_d = f.d;
-            s.saved_e = f.e;
-            return fmt_finish(c);
-        }
-    }
+    if (f.single_end == nullptr || f.current != f.origin || s.held || c.in_item ||
+        f.single_r >= 2 || !is_plain_scalar(c.cursor.desc))
+        return false;
+    const uint8_t after = c.cursor.desc[2];
+    if (after != FOR_TYPE_END && after != FOR_TYPE_MARKER_END) return false;
+    f.marks &= ~(format_mark::stop_request | format_mark::end_of_list);
+    single_step_to_descriptor(f);
+    s.saved_w = f.w;
+    s.saved_d = f.d;
+    s.saved_e = f.e;
+    s.data_since_end = true;
+    fmt_value v;
+    take_plain_scalar(c, &v);
+    u->device_flags |= device_flag::item_transferred;
+    if (!transfer_value<direction>(c, v, rc)) return true;
+    f.marks |= format_mark::end_of_list;
+    single_step_to_end(f);
+    s.saved_w = f.w;
+    s.saved_d = f.d;
+    s.saved_e = f.e;
+    *rc = fmt_finish(c);
+    return true;
+}
+
+// The item loop after run_single_item declined: runs the format over the batch's items
+// until the batch or the list ends.
+static int run_item_loop(fmt_call& c) {
+    lub* u = c.unit;
+    format_state& f = c.block->fmt;
+    formatted_statement_state& s = c.block->fst;
     for (;;) {
         if (s.held || (f.r >= 2 && is_data_op(f.opcode))) {
             // The descriptor again (held over from the last call, or repeated), as the
@@ -484,6 +495,12 @@ static int run_items(fmt_call& c) {
 
 // The start of every formatted statement; inlined into the entries below, so that a caller
 // with a constant medium and direction has the steps of the other media folded away.
+// The item loop: runs the format over the batch's items until the batch or the list ends.
+static int run_items(fmt_call& c) {
+    if (int rc = 0; run_single_item(c, &rc)) return rc;
+    return run_item_loop(c);
+}
+
 enum class start_family : uint8_t { any, sequential_read, sequential_write };
 
 template <start_family known>
@@ -589,7 +606,13 @@ template <start_family known>
         break;
     }
     if (st) return fmt_fail(c, st);
-    return run_items(c);
+    if constexpr (known == start_family::any) {
+        return run_items(c);
+    } else {
+        constexpr int direction = known == start_family::sequential_read ? 1 : 2;
+        if (int rc = 0; run_single_item<direction>(c, &rc)) return rc;
+        return run_item_loop(c);
+    }
 }
 
 int fmt_start(const fmt_start_args& a) {
