@@ -69,8 +69,9 @@ inline int32_t float_input_flags(const stmt_block* block) {
 // Converts the w characters at `field` into the REAL(8) at `address` under the block's
 // scale factor, d and modes, as edit_input does for a REAL(8) item under a REAL descriptor
 // (not free-form). The item holds what the conversion stored, also on error 64.
-inline for_status edit_input_real8(const stmt_block* block, const uint8_t* field, int32_t w,
-                                   void* address) {
+[[gnu::always_inline]] inline for_status edit_input_real8(const stmt_block* block,
+                                                         const uint8_t* field, int32_t w,
+                                                         void* address) {
     const format_state& f = block->fmt;
     double v = 0.0;
     const int32_t s = cvt_text_to_ieee_t(reinterpret_cast<const char*>(field), w, f.scale, f.d,
