@@ -307,21 +307,28 @@ int fmt_fail(fmt_call& c, for_status shown, for_status returned) {
     return for__io_error(io_action::release, shown, returned, c.unit);
 }
 
-int fmt_finish(fmt_call& c) {
+// fmt_finish; `sequential_read` for a caller that knows the statement is a sequential READ.
+template <bool sequential_read>
+[[gnu::always_inline]] inline int finish_statement(fmt_call& c) {
     lub* u = c.unit;
     formatted_statement_state& s = c.block->fst;
-    if (!s.is_read) {
+    if (!sequential_read && !s.is_read) {
         if (for_status st = fmt_end_output(c)) return fmt_fail(c, st);
         if (s.medium == static_cast<uint8_t>(fmt_medium::internal)) fmt_internal_copy_back(c);
-    } else if (s.medium == static_cast<uint8_t>(fmt_medium::sequential) && u->node != nullptr) {
+    } else if ((sequential_read || s.medium == static_cast<uint8_t>(fmt_medium::sequential)) &&
+               u->node != nullptr) {
         u->node->needs_reposition = s.nonadvancing ? 1 : 0;
     }
     release_format(s);
     store_size(s);
     if (s.deferred_error != 0)
         return for__io_error(io_action::release, s.deferred_error, s.deferred_error, u);
-    return end_statement(u->statement_frame, u, static_cast<family>(s.statement_family));
+    return end_statement(u->statement_frame, u,
+                         sequential_read ? family::read_seq_formatted
+                                         : static_cast<family>(s.statement_family));
 }
+
+int fmt_finish(fmt_call& c) { return finish_statement<false>(c); }
 
 // Reads or writes one value under the current descriptor. False when the statement has
 // failed, with what it returns in *rc.
@@ -354,7 +361,8 @@ template <int direction = 0>
 // A format of one data descriptor, (D), and one plain scalar that ends the list: the item
 // loop would step to D, transfer the value, step to the format end and finish. The same
 // steps, without the loop's look-ahead and dispatch. False, with nothing done, for any other
-// format, position or list; else what the statement returns in *rc.
+// format, position or list; else what the statement returns in *rc. `direction` as for
+// transfer_value, except that 1 means a sequential READ.
 template <int direction = 0>
 [[gnu::always_inline]] inline bool run_single_item(fmt_call& c, int* rc) {
     lub* u = c.unit;
@@ -380,7 +388,7 @@ template <int direction = 0>
     s.saved_w = f.w;
     s.saved_d = f.d;
     s.saved_e = f.e;
-    *rc = fmt_finish(c);
+    *rc = direction == 1 ? finish_statement<true>(c) : fmt_finish(c);
     return true;
 }
 
