@@ -51,7 +51,7 @@ constexpr bool is_real_op_with_width(uint8_t op) {
     return op < 64 && ((ops >> op) & 1) != 0;
 }
 // The input flags of the floating-point conversion for the block's modes and marks.
-inline int32_t float_input_flags(const stmt_block* block) {
+[[gnu::always_inline]] inline int32_t float_input_flags(const stmt_block* block) {
     const uint32_t marks = block->edit_options;
     int32_t flags = (block->fmt.modes & edit_mode::bn) ? CVT_FIN_BLANKS_IGNORED : 0;
     constexpr uint32_t input_marks = edit_option::no_dq_exponent | edit_option::no_sign_exponent |
