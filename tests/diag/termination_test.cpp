@@ -246,7 +246,13 @@ TEST(Stop, OneStopAtATimeTheFirstEndsTheProgram) {
     const std::string path = dir.path("zero.txt");
     const child_result r = run_child([&] {
         std::thread opener = open_unit_zero_held(path);
-        std::thread first([] { for_stop("first", 5); });
+        // The first STOP must be under way before the second starts, on a loaded machine too.
+        std::atomic<int> first_started{0};
+        std::thread first([&first_started] {
+            first_started.store(1);
+            for_stop("first", 5);
+        });
+        while (first_started.load() == 0) plat::sleep_ms(1);
         plat::sleep_ms(200);
         std::thread second([] { for_stop_core("9", 1, announce, 9, 1, 0); });
         plat::sleep_ms(200);
