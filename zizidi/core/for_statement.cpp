@@ -346,6 +346,11 @@ start_result start_statement(for_word* frame, int32_t unit_number, uint32_t flag
     return start_statement_of(frame, unit_number, flags, extra, family::write_seq_formatted);
 }
 
+[[gnu::flatten]] start_result start_sequential_list_read(for_word* frame, int32_t unit_number,
+                                                         uint32_t flags, uint32_t extra) {
+    return start_statement_of(frame, unit_number, flags, extra, family::read_list);
+}
+
 int end_statement(for_word* frame, lub* unit, family fam) {
     clear_statement_bits(unit, fam);
     const for_status s = release_unit(unit->unit_number, false);
