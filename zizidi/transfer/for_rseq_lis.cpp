@@ -312,6 +312,18 @@ int transfer(lub* unit, for_word* frame, const uint8_t* desc, const for_word* ad
     st.pending_error = 0;
     item_cursor cursor{desc, addr};
     for (;;) {
+        // The common items, a REAL scalar passed by reference and the end of the list, are
+        // taken here as the decoder would take them.
+        const uint8_t type = cursor.desc[0];
+        if ((type == FOR_TYPE_REAL8 || type == FOR_TYPE_REAL4) && cursor.desc[1] == FOR_MECH_REF) {
+            void* at = reinterpret_cast<void*>(cursor.addr[0]);
+            cursor.desc += 2;
+            cursor.addr += 1;
+            const int32_t size = type == FOR_TYPE_REAL8 ? 8 : 4;
+            if (for_status s = read_value(unit, st, at, size, type, -1)) return fail(unit, s);
+            continue;
+        }
+        if (type == FOR_TYPE_END) return finish_statement(unit, frame);
         desc_item item;
         array_shape shape;
         if (for_status s = decode_item(&cursor, &item, &shape)) return fail(unit, s);
@@ -343,7 +355,7 @@ bool input_record_pending(const lub* unit) {
 
 int read_external(for_word* frame, int32_t unit_number, uint32_t flags, const uint8_t* desc,
                   const for_word* addr, uint32_t extra) {
-    const start_result started = start_statement(frame, unit_number, flags, extra, family::read_list);
+    const start_result started = start_sequential_list_read(frame, unit_number, flags, extra);
     if (started.unit == nullptr) return started.status;
     lub* unit = started.unit;
     if (unit->statement_block == nullptr) {
