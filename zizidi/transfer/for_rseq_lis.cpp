@@ -129,8 +129,9 @@ for_status numeric_into_real(stmt_block* block, const list_value& v, void* at, i
 // A numeric value of a common form whose digits the scan gathered, into a REAL(8) or REAL(4)
 // item: the value and status the conversion of its text gives, without reading the text
 // again. False (nothing done) when the item or the statement's marks need that conversion.
-bool plain_into_real(stmt_block* block, const cvt::plain_decimal& x, int32_t text_length,
-                     void* at, int32_t size, int32_t type, for_status* status) {
+[[gnu::always_inline]] inline bool plain_into_real(stmt_block* block, const cvt::plain_decimal& x,
+                                                int32_t text_length, void* at, int32_t size,
+                                                int32_t type, for_status* status) {
     if (size < (type == FOR_TYPE_REAL8 ? 8 : 4)) return false;
     const int32_t flags = real_input_flags(block->edit_options);
     // These marks change which characters make an exponent.
@@ -213,8 +214,9 @@ void note_error(list_input_state& st, for_status s) {
 // One value (half) of the I/O list. `half` is -1 for items that are not complex, 0 for the
 // real and 1 for the imaginary part. A returned status ends the statement at once; a
 // conversion failure becomes the pending error instead.
-for_status read_value(lub* unit, list_input_state& st, void* at, int32_t size, int32_t type,
-                      int half) {
+[[gnu::always_inline]] inline for_status read_value_inline(lub* unit, list_input_state& st,
+                                                          void* at, int32_t size, int32_t type,
+                                                          int half) {
     if (st.slash_seen) return 0;
     if (half == 1) {
         switch (st.imaginary_action) {
@@ -275,6 +277,12 @@ for_status read_value(lub* unit, list_input_state& st, void* at, int32_t size, i
     return 0;
 }
 
+// read_value_inline as a call, for the items that are not the common REAL scalar.
+[[gnu::noinline]] for_status read_value(lub* unit, list_input_state& st, void* at, int32_t size,
+                                        int32_t type, int half) {
+    return read_value_inline(unit, st, at, size, type, half);
+}
+
 for_status read_item(lub* unit, list_input_state& st, const desc_item& item,
                      const array_shape& shape) {
     const bool complex = is_complex_type(item.type);
@@ -320,7 +328,8 @@ int transfer(lub* unit, for_word* frame, const uint8_t* desc, const for_word* ad
             cursor.desc += 2;
             cursor.addr += 1;
             const int32_t size = type == FOR_TYPE_REAL8 ? 8 : 4;
-            if (for_status s = read_value(unit, st, at, size, type, -1)) return fail(unit, s);
+            if (for_status s = read_value_inline(unit, st, at, size, type, -1))
+                return fail(unit, s);
             continue;
         }
         if (type == FOR_TYPE_END) return finish_statement(unit, frame);
