@@ -71,7 +71,7 @@ uint8_t* end_of_spaces(uint8_t* p, const uint8_t* end) {
 }
 
 // Passes over blanks, reading further records as needed.
-for_status skip_blanks(list_input_state* st) {
+[[gnu::always_inline]] inline for_status skip_blanks(list_input_state* st) {
     for (;;) {
         uint8_t* p = end_of_spaces(cursor(st), limit(st));
         uint8_t* end = limit(st);
@@ -131,8 +131,9 @@ bool scan_plain_number(uint8_t* start, const uint8_t* end, numeric_scan* out) {
 // The same scan that also gathers the number's digits and exponent as the floating-point
 // field scanner does, for a REAL item to convert without reading the text again. It takes
 // exactly the forms scan_plain_number takes.
-bool scan_plain_number_gathering(uint8_t* start, const uint8_t* end, numeric_scan* out,
-                                 cvt::plain_decimal* x) {
+[[gnu::always_inline]] inline bool scan_plain_number_gathering(uint8_t* start, const uint8_t* end,
+                                                               numeric_scan* out,
+                                                               cvt::plain_decimal* x) {
     const char* p = reinterpret_cast<const char*>(start);
     const char* const stop = reinterpret_cast<const char*>(end);
     x->negative = false;
@@ -229,8 +230,8 @@ for_status scan_numeric_by_character(uint8_t* start, const uint8_t* end, numeric
 // A numeric value from the cursor, checked as it is scanned. The cursor moves past the
 // value (and past the "*" of a repeat count). With `plain`, a value of a common form also
 // has its digits gathered there.
-for_status scan_numeric(list_input_state* st, numeric_scan* out,
-                        list_plain_value* plain = nullptr) {
+[[gnu::always_inline]] inline for_status scan_numeric(list_input_state* st, numeric_scan* out,
+                                                    list_plain_value* plain = nullptr) {
     uint8_t* const start = cursor(st);
     const bool one_pass = plain != nullptr
                               ? (plain->valid = scan_plain_number_gathering(start, limit(st), out,
