@@ -468,28 +468,6 @@ bool list_scan_plain_text(uint8_t* start, const uint8_t* end, list_numeric_text*
     return true;
 }
 
-void list_scan_begin(list_input_state* st, lub* unit, bool internal, bool undelimited_allowed) {
-    st->repeat_count = 0;
-    st->slash_seen = false;
-    st->unit = unit;
-    st->pending_error = 0;
-    st->scan_flags = 0;
-    st->value_start = nullptr;
-    st->value_length = 0;
-    st->saved_part[0] = st->saved_part[1] = nullptr;
-    st->saved_length[0] = st->saved_length[1] = 0;
-    st->saved_flags[0] = st->saved_flags[1] = 0;
-    st->imaginary_action = imaginary_action::unchanged;
-    st->after_comma = true;
-    st->internal = internal;
-    st->undelimited_allowed = undelimited_allowed;
-    if (!internal) {
-        st->internal_next = nullptr;
-        st->internal_record_length = 0;
-        st->internal_records_left = 0;
-    }
-}
-
 for_status list_next_record(list_input_state* st) {
     lub* unit = st->unit;
     if (st->internal) {

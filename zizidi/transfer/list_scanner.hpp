@@ -75,7 +75,28 @@ start_result start_sequential_list_read(for_word* frame, int32_t unit, uint32_t 
 
 // Clears the scan state for a statement on `unit` (record_cursor..record_limit is the
 // current record). Internal files step through their work copy instead of reading.
-void list_scan_begin(list_input_state* st, lub* unit, bool internal, bool undelimited_allowed);
+inline void list_scan_begin(list_input_state* st, lub* unit, bool internal,
+                            bool undelimited_allowed) {
+    st->repeat_count = 0;
+    st->slash_seen = false;
+    st->unit = unit;
+    st->pending_error = 0;
+    st->scan_flags = 0;
+    st->value_start = nullptr;
+    st->value_length = 0;
+    st->saved_part[0] = st->saved_part[1] = nullptr;
+    st->saved_length[0] = st->saved_length[1] = 0;
+    st->saved_flags[0] = st->saved_flags[1] = 0;
+    st->imaginary_action = imaginary_action::unchanged;
+    st->after_comma = true;
+    st->internal = internal;
+    st->undelimited_allowed = undelimited_allowed;
+    if (!internal) {
+        st->internal_next = nullptr;
+        st->internal_record_length = 0;
+        st->internal_records_left = 0;
+    }
+}
 // Makes the next record current (external: the record input layer; internal: the next
 // element). 24 when none remains; the record layer's errors otherwise.
 for_status list_next_record(list_input_state* st);
