@@ -6,6 +6,7 @@
 
 #include "vornmd/vornmd.h"
 #include "zizidi/format/float_digits_fast.hpp"
+#include "zizidi/format/short_copy.hpp"
 
 namespace vornmd {
 namespace {
@@ -49,30 +50,6 @@ int32_t fill_asterisks(const field_out& f, int32_t status) {
     return status;
 }
 
-// Copies or fills n bytes with a few overlapping word moves that stay inside the n bytes;
-// long runs go to the library.
-[[gnu::always_inline]] inline void copy_bytes(char* dst, const char* src, i64 n) {
-    if (n > 64) {
-        std::memcpy(dst, src, static_cast<size_t>(n));
-    } else if (n > 32) {  // fixed sizes only: a loop here becomes a call of memmove
-        std::memcpy(dst, src, 32);
-        std::memcpy(dst + n - 32, src + n - 32, 32);
-    } else if (n >= 16) {
-        std::memcpy(dst, src, 16);
-        std::memcpy(dst + n - 16, src + n - 16, 16);
-    } else if (n >= 8) {
-        std::memcpy(dst, src, 8);
-        std::memcpy(dst + n - 8, src + n - 8, 8);
-    } else if (n >= 4) {
-        std::memcpy(dst, src, 4);
-        std::memcpy(dst + n - 4, src + n - 4, 4);
-    } else if (n >= 2) {
-        std::memcpy(dst, src, 2);
-        std::memcpy(dst + n - 2, src + n - 2, 2);
-    } else if (n == 1) {
-        *dst = *src;
-    }
-}
 
 constexpr char blank_run[64] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
                                  ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
@@ -92,7 +69,7 @@ constexpr char zero_run[64] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0',
         std::memset(dst, c, static_cast<size_t>(n));
         return;
     }
-    copy_bytes(dst, c == ' ' ? blank_run : zero_run, n);
+    copy_short(dst, c == ' ' ? blank_run : zero_run, n);
 }
 
 // The field under construction, written in place: blanks around the text, then the
@@ -121,7 +98,7 @@ public:
         }
         i64 digits_end = end < count + 1 ? end : count + 1;
         if (first < digits_end) {
-            copy_bytes(dst, digit_text + (first - 1), digits_end - first);
+            copy_short(dst, digit_text + (first - 1), digits_end - first);
             dst += digits_end - first;
             first = digits_end;
         }
@@ -169,9 +146,9 @@ int32_t write_f(const field_out& f, const digit_view& dg, bool zero, i64 p, bool
     *t = '0';
     t += leading_zero;
     if (p >= 0 && p + d <= dg.count) {  // every digit generated: two plain copies
-        copy_bytes(t, dg.text, p);
+        copy_short(t, dg.text, p);
         t[p] = '.';
-        copy_bytes(t + p + 1, dg.text + p, d);
+        copy_short(t + p + 1, dg.text + p, d);
         return CVT_OK;
     }
     if (p > 0) t = text.digits(t, dg.text, dg.count, 1, p);
@@ -209,7 +186,7 @@ int32_t fixed_text(const field_out& f, const binary_value& v, i64 d, const float
     t += sign != 0;
     *t = '0';
     t += leading_zero;
-    copy_bytes(t, body, body_length);
+    copy_short(t, body, body_length);
     return CVT_OK;
 }
 
@@ -234,11 +211,11 @@ int32_t significant_digits_of(double magnitude, bool negative, int count, digit_
     i64 start = f.columns - size;
     if (!f.compact && start <= 32 && room_before >= 32 && f.width == f.columns) {
         std::memcpy(text - 32, blank_run, 32);
-        copy_bytes(f.out, text - start, f.width);
+        copy_short(f.out, text - start, f.width);
         *f.length = static_cast<int32_t>(f.width);
     } else {
         field_text out;
-        copy_bytes(out.begin(f, size), text, size);
+        copy_short(out.begin(f, size), text, size);
     }
 }
 
@@ -549,11 +526,11 @@ int32_t e_form(const field_out& f, const binary_value& v, i64 k, bool engineerin
     if (!f.compact && start <= 32 && f.width == f.columns) {
         // Blanks stored before the text make the whole field one copy.
         std::memcpy(text - 32, blank_run, 32);
-        copy_bytes(f.out, text - start, f.width);
+        copy_short(f.out, text - start, f.width);
         *f.length = static_cast<int32_t>(f.width);
     } else {
         field_text out;
-        copy_bytes(out.begin(f, needed), text, needed);
+        copy_short(out.begin(f, needed), text, needed);
     }
     status = CVT_OK;
     return true;

@@ -6,28 +6,10 @@
 
 #include "zizidi/format/float_digits.hpp"
 #include "zizidi/format/float_digits_fast.hpp"
+#include "zizidi/format/short_copy.hpp"
 
 namespace vornmd {
 namespace list_real_detail {
-
-// Copies n (1..64) bytes with a few overlapping fixed-size moves that stay inside the n bytes.
-inline void copy_short(uint8_t* dst, const char* src, int32_t n) {
-    if (n >= 32) {
-        std::memcpy(dst, src, 32);
-        std::memcpy(dst + n - 32, src + n - 32, 32);
-    } else if (n >= 16) {
-        std::memcpy(dst, src, 16);
-        std::memcpy(dst + n - 16, src + n - 16, 16);
-    } else if (n >= 8) {
-        std::memcpy(dst, src, 8);
-        std::memcpy(dst + n - 8, src + n - 8, 8);
-    } else if (n >= 4) {
-        std::memcpy(dst, src, 4);
-        std::memcpy(dst + n - 4, src + n - 4, 4);
-    } else {
-        for (int32_t i = 0; i < n; ++i) dst[i] = static_cast<uint8_t>(src[i]);
-    }
-}
 
 // 10^e: the first exponent that needs more than e digits (e up to 9).
 inline constexpr uint32_t exponent_limit[10] = {1,      10,      100,      1000,      10000,
