@@ -2,6 +2,7 @@
 #include <cstdarg>
 
 #include "vornmd/vornmd.h"
+#include "zizidi/core/extra_flags.hpp"
 #include "zizidi/format/for_fmt_stmt.hpp"
 #include "zizidi/io/for_get.hpp"
 
@@ -52,26 +53,14 @@ uint32_t widened_extra(uint32_t* flags, va_list args) {
 extern "C" FOR_EXPORT int for_write_dir_fmt_i8(for_word* frame, int32_t unit, uint32_t flags,
                                                const uint8_t* desc, const for_word* addr,
                                                int64_t record, const void* format, ...) {
-    uint32_t extra = 0;
-    if (flags & FOR_SF_EXTRA) {
-        va_list args;
-        va_start(args, format);
-        extra = va_arg(args, unsigned int);
-        va_end(args);
-    }
+    VORNMD_EXTRA_FLAGS(extra, flags, format);
     return direct(frame, unit, flags, desc, addr, record, format, extra, false);
 }
 
 extern "C" FOR_EXPORT int for_read_dir_fmt_i8(for_word* frame, int32_t unit, uint32_t flags,
                                               const uint8_t* desc, const for_word* addr,
                                               int64_t record, const void* format, ...) {
-    uint32_t extra = 0;
-    if (flags & FOR_SF_EXTRA) {
-        va_list args;
-        va_start(args, format);
-        extra = va_arg(args, unsigned int);
-        va_end(args);
-    }
+    VORNMD_EXTRA_FLAGS(extra, flags, format);
     return direct(frame, unit, flags, desc, addr, record, format, extra, true);
 }
 

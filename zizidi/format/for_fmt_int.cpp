@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "vornmd/vornmd.h"
+#include "zizidi/core/extra_flags.hpp"
 #include "zizidi/format/for_fmt_stmt.hpp"
 
 namespace vornmd {
@@ -161,23 +162,9 @@ void fmt_internal_copy_back(fmt_call& c) {
 
 using namespace vornmd;
 
-namespace {
-
-uint32_t extra_flags(uint32_t flags, va_list args) {
-    return (flags & FOR_SF_EXTRA) ? va_arg(args, unsigned int) : 0;
-}
-
-}  // namespace
-
 extern "C" FOR_EXPORT int for_write_int_fmt(for_word* frame, uint32_t flags, const uint8_t* desc,
                                             const for_word* addr, const void* format, ...) {
-    uint32_t extra = 0;
-    if (flags & FOR_SF_EXTRA) {
-        va_list args;
-        va_start(args, format);
-        extra = extra_flags(flags, args);
-        va_end(args);
-    }
+    VORNMD_EXTRA_FLAGS(extra, flags, format);
     fmt_start_args a{frame, FOR_UNIT_INTERNAL, flags, extra, desc, addr, format, 0,
                      fmt_medium::internal, false, false};
     return fmt_start(a);
@@ -185,13 +172,7 @@ extern "C" FOR_EXPORT int for_write_int_fmt(for_word* frame, uint32_t flags, con
 
 extern "C" FOR_EXPORT int for_read_int_fmt(for_word* frame, uint32_t flags, const uint8_t* desc,
                                            const for_word* addr, const void* format, ...) {
-    uint32_t extra = 0;
-    if (flags & FOR_SF_EXTRA) {
-        va_list args;
-        va_start(args, format);
-        extra = extra_flags(flags, args);
-        va_end(args);
-    }
+    VORNMD_EXTRA_FLAGS(extra, flags, format);
     fmt_start_args a{frame, FOR_UNIT_INTERNAL, flags, extra, desc, addr, format, 0,
                      fmt_medium::internal, true, false};
     return fmt_start(a);

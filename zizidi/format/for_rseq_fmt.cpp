@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "vornmd/vornmd.h"
+#include "zizidi/core/extra_flags.hpp"
 #include "zizidi/format/for_edit.hpp"
 #include "zizidi/format/for_fmt_stmt.hpp"
 #include "zizidi/format/for_intrp_fmt.hpp"
@@ -152,13 +153,7 @@ using namespace vornmd;
 extern "C" FOR_EXPORT int for_read_seq_fmt(for_word* frame, int32_t unit, uint32_t flags,
                                            const uint8_t* desc, const for_word* addr,
                                            const void* format, ...) {
-    uint32_t extra = 0;
-    if (flags & FOR_SF_EXTRA) {
-        va_list args;
-        va_start(args, format);
-        extra = va_arg(args, unsigned int);
-        va_end(args);
-    }
+    VORNMD_EXTRA_FLAGS(extra, flags, format);
     return fmt_start_sequential_read(frame, unit, flags, extra, desc, addr, format);
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "vornmd/vornmd.h"
+#include "zizidi/core/extra_flags.hpp"
 #include "zizidi/format/for_edit.hpp"
 #include "zizidi/format/for_fmt_stmt.hpp"
 #include "zizidi/format/for_intrp_fmt.hpp"
@@ -225,13 +226,7 @@ using namespace vornmd;
 extern "C" FOR_EXPORT int for_write_seq_fmt(for_word* frame, int32_t unit, uint32_t flags,
                                             const uint8_t* desc, const for_word* addr,
                                             const void* format, ...) {
-    uint32_t extra = 0;
-    if (flags & FOR_SF_EXTRA) {
-        va_list args;
-        va_start(args, format);
-        extra = va_arg(args, unsigned int);
-        va_end(args);
-    }
+    VORNMD_EXTRA_FLAGS(extra, flags, format);
     fmt_start_args a{frame, unit, flags, extra, desc, addr, format, 0,
                      fmt_medium::sequential, false, false};
     return fmt_start(a);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "vornmd/vornmd.h"
+#include "zizidi/core/extra_flags.hpp"
 #include "zizidi/core/for_desc_item.hpp"
 #include "zizidi/core/for_lub_mgt.hpp"
 #include "zizidi/diag/for_diags.hpp"
@@ -531,12 +532,6 @@ using namespace vornmd;
 
 extern "C" FOR_EXPORT int for_open(for_word* frame, int32_t unit, uint32_t flags,
                                    const uint8_t* desc, const for_word* addr, ...) {
-    uint32_t extra = 0;
-    if (flags & FOR_SF_EXTRA) {
-        va_list args;
-        va_start(args, addr);
-        extra = va_arg(args, uint32_t) & 0xFFu;
-        va_end(args);
-    }
+    VORNMD_EXTRA_FLAGS(extra, flags, addr);
     return open_statement(frame, unit, flags, desc, addr, extra);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "vornmd/vornmd.h"
+#include "zizidi/core/extra_flags.hpp"
 #include "zizidi/io/for_get.hpp"
 #include "zizidi/io/for_put.hpp"
 #include "zizidi/transfer/for_unfmt.hpp"
@@ -488,10 +489,7 @@ using namespace vornmd;
 
 extern "C" FOR_EXPORT int for_read_seq(for_word* frame, int32_t unit_number, uint32_t flags,
                                        const uint8_t* desc, const for_word* addr, ...) {
-    va_list args;
-    va_start(args, addr);
-    const uint32_t extra = (flags & FOR_SF_EXTRA) ? va_arg(args, uint32_t) : 0;
-    va_end(args);
+    VORNMD_EXTRA_FLAGS(extra, flags, addr);
     start_result r = start_statement(frame, unit_number, flags, extra, family::read_seq_unformatted);
     if (r.unit == nullptr) return r.status;
     lub* unit = r.unit;

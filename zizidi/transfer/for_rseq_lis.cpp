@@ -6,6 +6,7 @@
 
 #include "vornmd/cvt.h"
 #include "vornmd/vornmd.h"
+#include "zizidi/core/extra_flags.hpp"
 #include "zizidi/core/for_desc_item.hpp"
 #include "zizidi/diag/for_diags.hpp"
 #include "zizidi/format/for_edit.hpp"
@@ -453,10 +454,6 @@ int read_internal(for_word* frame, uint32_t flags, const uint8_t* desc, const fo
     return transfer(unit, frame, cursor.desc, cursor.addr);
 }
 
-uint32_t extra_flags(uint32_t flags, va_list args) {
-    return (flags & FOR_SF_EXTRA) != 0 ? va_arg(args, uint32_t) & 0xFFu : 0;
-}
-
 }  // namespace
 }  // namespace vornmd
 
@@ -464,13 +461,7 @@ using namespace vornmd;
 
 extern "C" FOR_EXPORT int for_read_seq_lis(for_word* frame, int32_t unit, uint32_t flags,
                                            const uint8_t* desc, const for_word* addr, ...) {
-    uint32_t extra = 0;
-    if (flags & FOR_SF_EXTRA) {  // the extra flags word is there only when the flags say so
-        va_list args;
-        va_start(args, addr);
-        extra = extra_flags(flags, args);
-        va_end(args);
-    }
+    VORNMD_EXTRA_FLAGS(extra, flags, addr);
     return read_external(frame, unit, flags, desc, addr, extra);
 }
 
@@ -483,13 +474,7 @@ extern "C" FOR_EXPORT int for_read_seq_lis_xmit(for_word* frame, const uint8_t* 
 
 extern "C" FOR_EXPORT int for_read_int_lis(for_word* frame, uint32_t flags, const uint8_t* desc,
                                            const for_word* addr, ...) {
-    uint32_t extra = 0;
-    if (flags & FOR_SF_EXTRA) {  // the extra flags word is there only when the flags say so
-        va_list args;
-        va_start(args, addr);
-        extra = extra_flags(flags, args);
-        va_end(args);
-    }
+    VORNMD_EXTRA_FLAGS(extra, flags, addr);
     return read_internal(frame, flags, desc, addr, extra);
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "vornmd/vornmd.h"
+#include "zizidi/core/extra_flags.hpp"
 #include "zizidi/io/for_get.hpp"
 #include "zizidi/io/for_put.hpp"
 #include "zizidi/transfer/for_unfmt.hpp"
@@ -232,20 +233,14 @@ using namespace vornmd;
 extern "C" FOR_EXPORT int for_write_dir_i8(for_word* frame, int32_t unit, uint32_t flags,
                                            const uint8_t* desc, const for_word* addr,
                                            int64_t record, ...) {
-    va_list args;
-    va_start(args, record);
-    const uint32_t extra = (flags & FOR_SF_EXTRA) ? va_arg(args, uint32_t) : 0;
-    va_end(args);
+    VORNMD_EXTRA_FLAGS(extra, flags, record);
     return start(frame, unit, flags, desc, addr, record, extra, true);
 }
 
 extern "C" FOR_EXPORT int for_write_dir(for_word* frame, int32_t unit, uint32_t flags,
                                         const uint8_t* desc, const for_word* addr,
                                         int32_t record, ...) {
-    va_list args;
-    va_start(args, record);
-    const uint32_t extra = (flags & FOR_SF_EXTRA) ? va_arg(args, uint32_t) : 0;
-    va_end(args);
+    VORNMD_EXTRA_FLAGS(extra, flags, record);
     return for_write_dir_i8(frame, unit, flags | FOR_SF_EXTRA, desc, addr, int64_t{record}, extra);
 }
 
@@ -259,20 +254,14 @@ extern "C" FOR_EXPORT int for_write_dir_xmit(for_word* frame, const uint8_t* des
 extern "C" FOR_EXPORT int for_read_dir_i8(for_word* frame, int32_t unit, uint32_t flags,
                                           const uint8_t* desc, const for_word* addr,
                                           int64_t record, ...) {
-    va_list args;
-    va_start(args, record);
-    const uint32_t extra = (flags & FOR_SF_EXTRA) ? va_arg(args, uint32_t) : 0;
-    va_end(args);
+    VORNMD_EXTRA_FLAGS(extra, flags, record);
     return start(frame, unit, flags, desc, addr, record, extra, false);
 }
 
 extern "C" FOR_EXPORT int for_read_dir(for_word* frame, int32_t unit, uint32_t flags,
                                        const uint8_t* desc, const for_word* addr, int32_t record,
                                        ...) {
-    va_list args;
-    va_start(args, record);
-    const uint32_t extra = (flags & FOR_SF_EXTRA) ? va_arg(args, uint32_t) : 0;
-    va_end(args);
+    VORNMD_EXTRA_FLAGS(extra, flags, record);
     return for_read_dir_i8(frame, unit, flags | FOR_SF_EXTRA, desc, addr, int64_t{record}, extra);
 }
 

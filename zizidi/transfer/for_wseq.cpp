@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "vornmd/vornmd.h"
+#include "zizidi/core/extra_flags.hpp"
 #include "zizidi/io/for_put.hpp"
 #include "zizidi/transfer/for_unfmt.hpp"
 #include "zizidi/transfer/for_wseq.hpp"
@@ -405,10 +406,6 @@ for_status end_unformatted_record(lub* unit) {
 
 namespace {
 
-uint32_t extra_flags(uint32_t flags, va_list args) {
-    return (flags & FOR_SF_EXTRA) ? va_arg(args, uint32_t) : 0;
-}
-
 lub* statement_unit(for_word* frame) {
     lub* unit = frame != nullptr ? reinterpret_cast<lub*>(frame[FOR_FRAME_LUB]) : nullptr;
     if (unit == nullptr) for__internal_error("for_wseq", __LINE__);
@@ -474,10 +471,7 @@ using namespace vornmd;
 
 extern "C" FOR_EXPORT int for_write_seq(for_word* frame, int32_t unit_number, uint32_t flags,
                                         const uint8_t* desc, const for_word* addr, ...) {
-    va_list args;
-    va_start(args, addr);
-    const uint32_t extra = extra_flags(flags, args);
-    va_end(args);
+    VORNMD_EXTRA_FLAGS(extra, flags, addr);
     start_result r = start_statement(frame, unit_number, flags, extra, family::write_seq_unformatted);
     if (r.unit == nullptr) return r.status;
     lub* unit = r.unit;
