@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "zizidi/format/for_edit.hpp"
+#include "zizidi/format/edit_conversion.hpp"
 #include "zizidi/format/for_intrp_fmt.hpp"
 
 namespace {

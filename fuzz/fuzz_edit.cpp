@@ -9,7 +9,7 @@
 #include "zizidi/core/for_desc_item.hpp"
 #include "zizidi/core/stmt_block.hpp"
 #include "zizidi/diag/for_diags.hpp"
-#include "zizidi/format/for_edit.hpp"
+#include "zizidi/format/edit_conversion.hpp"
 
 namespace {
 

@@ -19,7 +19,9 @@ typedef uint32_t for_status;
 
 /* Symbol visibility and the calling convention of the Fortran-style families
    (portability, serial, _FX/_FXI: the routine removes its own arguments). */
-#if defined(_WIN32)
+#if defined(VORNMD_EXPORT_SCAN) /* the export check lists what the headers declare */
+#  define FOR_EXPORT __vornmd_export__
+#elif defined(_WIN32)
 #  if defined(VORNMD_STATIC) /* linked from the static archive, as the test suites are */
 #    define FOR_EXPORT
 #  elif defined(VORNMD_BUILDING)
@@ -30,7 +32,7 @@ typedef uint32_t for_status;
 #else
 #  define FOR_EXPORT __attribute__((visibility("default")))
 #endif
-#if defined(__i386__) || defined(_M_IX86)
+#if (defined(__i386__) || defined(_M_IX86)) && !defined(VORNMD_EXPORT_SCAN)
 #  define FOR_FORTRAN_CALL __attribute__((stdcall))
 #else
 #  define FOR_FORTRAN_CALL
@@ -235,6 +237,29 @@ typedef struct for_text_descriptor {
     const char* address;
 } for_text_descriptor;
 
+/* ---- Array descriptors ----
+   Built by compiled code or by for_descriptor_assign, read by the array reductions: words
+   in this order, then three words for each of the rank dimensions. Only the first `rank`
+   dimensions exist in a descriptor that compiled code made. */
+enum { FOR_DESCRIPTOR_MAX_RANK = 7 };
+typedef struct for_array_dimension {
+    for_sword extent;      /* number of elements, never negative */
+    for_sword byte_stride; /* bytes between consecutive elements */
+    for_sword lower_bound;
+} for_array_dimension;
+typedef struct for_array_descriptor {
+    void* base;            /* the array's storage */
+    for_word element_length;
+    for_sword offset;      /* added to base and to the sum of index times byte stride */
+    for_word flags;        /* bits 0..2 belong to compiled code; see FOR_DESC_* */
+    for_word rank;
+    for_array_dimension dim[FOR_DESCRIPTOR_MAX_RANK];
+} for_array_descriptor;
+enum for_descriptor_flag {
+    FOR_DESC_CALLER_BITS = 0x7u,   /* the flag bits for_descriptor_assign copies */
+    FOR_DESC_RESULT_TYPE_SHIFT = 8 /* second byte: 30 in a reduction's result */
+};
+
 #ifdef __cplusplus
 }
 static_assert(sizeof(for_word) == sizeof(void*), "a protocol word holds an address");
@@ -247,6 +272,9 @@ static_assert(sizeof(for_fmt_long) + 4 * sizeof(for_fmt_vfe_ref) == FOR_FMT_LONG
 static_assert(sizeof(for_fmt_string_head) == FOR_FMT_STRING_HEAD_BYTES, "string head is 4 bytes");
 static_assert(sizeof(for_fmt_short) == FOR_FMT_SHORT_BYTES, "short format elements are 4 bytes");
 static_assert(sizeof(for_text_descriptor) == 2 * sizeof(for_word), "a text descriptor is two words");
+static_assert(sizeof(for_array_dimension) == 3 * sizeof(for_word), "a dimension is three words");
+static_assert(sizeof(for_array_descriptor) == (5 + 3 * FOR_DESCRIPTOR_MAX_RANK) * sizeof(for_word),
+              "a descriptor is five words and three a dimension");
 #else
 _Static_assert(sizeof(for_word) == sizeof(void*), "a protocol word holds an address");
 _Static_assert(sizeof(for_keyword_item_head) == 4, "keyword items have a 4-byte head");

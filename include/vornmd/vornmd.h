@@ -247,4 +247,10 @@ FOR_EXPORT int32_t cvt_cray_to_ieee_double_(const void* in, const uint32_t* opti
 }
 #endif
 
+/* The other families, each in its own header. */
+#include <vornmd/intrinsics.h>
+#include <vornmd/portlib.h>
+#include <vornmd/sport.h>
+#include <vornmd/winhooks.h>
+
 #endif

@@ -31,21 +31,21 @@ struct span {
 // words up to the end of the unformatted state.
 std::vector<span> unit_spans_left_alone() {
     const size_t owner = offsetof(lub, unit_owner);
-    const size_t unfmt_end = offsetof(lub, unfmt) + sizeof(lub::unformatted_state);
+    const size_t unformatted_end = offsetof(lub, unformatted) + sizeof(lub::unformatted_state);
     return {{0, owner},
             {owner + sizeof(uint32_t), offsetof(lub, chain_next)},
-            {offsetof(lub, readahead_end), unfmt_end}};
+            {offsetof(lub, readahead_end), unformatted_end}};
 }
 
 // Parts of the statement block a statement fills before it reads them.
 std::vector<span> statement_spans_filled_first() {
-    const size_t fst = offsetof(stmt_block, fst);
-    const size_t lout = offsetof(stmt_block, lout);
-    const size_t lin = offsetof(stmt_block, lin);
-    const size_t staging = fst + offsetof(formatted_statement_state, inline_staging);
-    const size_t records = lout + offsetof(list_output_state, inline_records);
-    const size_t input = lin + offsetof(list_input_state, internal_staging);
-    const size_t constant = lin + offsetof(list_input_state, constant);
+    const size_t formatted = offsetof(stmt_block, formatted);
+    const size_t list_output = offsetof(stmt_block, list_output);
+    const size_t list_input = offsetof(stmt_block, list_input);
+    const size_t staging = formatted + offsetof(formatted_statement_state, inline_staging);
+    const size_t records = list_output + offsetof(list_output_state, inline_records);
+    const size_t input = list_input + offsetof(list_input_state, internal_staging);
+    const size_t constant = list_input + offsetof(list_input_state, constant);
     return {{staging, staging + fmt_inline_staging_bytes},
             {records, records + list_inline_staging_bytes},
             {input, input + list_input_staging_bytes},

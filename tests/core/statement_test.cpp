@@ -11,6 +11,7 @@
 #include "zizidi/core/for_desc_item.hpp"
 #include "zizidi/core/for_lub_mgt.hpp"
 #include "zizidi/diag/for_diags.hpp"
+#include "zizidi/io/transfer_statement.hpp"
 
 using namespace vornmd;
 using namespace vornmd::test;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "zizidi/diag/for_catalog.hpp"
+#include "zizidi/diag/message_catalog.hpp"
 #include "zizidi/diag/for_diags.hpp"
 
 namespace vornmd {

@@ -8,7 +8,7 @@
 #include "vornmd/vornmd.h"
 #include "zizidi/core/for_lub_mgt.hpp"
 #include "zizidi/diag/for_diags.hpp"
-#include "zizidi/diag/for_errsns.hpp"
+#include "zizidi/diag/last_error.hpp"
 
 namespace vornmd {
 namespace {

@@ -13,7 +13,7 @@
 #include "zizidi/core/lub.hpp"
 #include "zizidi/core/stmt_block.hpp"
 #include "zizidi/diag/for_diags.hpp"
-#include "zizidi/format/for_edit.hpp"
+#include "zizidi/format/edit_conversion.hpp"
 #include "zizidi/format/for_intrp_fmt.hpp"
 
 namespace vornmd {

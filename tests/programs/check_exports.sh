@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
-# The shared library exports exactly the entry points that vornmd.h declares.
+# The shared library exports exactly the entry points that the public headers declare.
 set -euo pipefail
-lib=$1 header=$2
+lib=$1 cc=$2 include=$3
 exported=$(nm -D --defined-only "$lib" | awk '$2 ~ /^[TDBRVW]$/ {print $3}' | sed 's/@.*//' | sort -u)
-declared=$(grep -oE '\b(for_[A-Za-z0-9_]+|__FF_[A-Za-z0-9_]+|cvt_[A-Za-z0-9_]+|[A-Z][A-Z0-9_]*QQ|SPORT_[A-Z0-9_]+)\s*\(' "$header" \
-           | sed 's/[ (]//g' | sort -u)
+declared=$("$(dirname "$0")/declared_exports.sh" "$cc" "$include")
 extra=$(comm -23 <(echo "$exported") <(echo "$declared") | grep -v -E '^(_init|_fini|_edata|_end|__bss_start)$' || true)
 missing=$(comm -13 <(echo "$exported") <(echo "$declared") || true)
 status=0

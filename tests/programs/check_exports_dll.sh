@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
-# VORNMD.DLL exports exactly the entry points that vornmd.h declares, under their plain
+# VORNMD.DLL exports exactly the entry points that the public headers declare, under their plain
 # names (no stdcall @n decoration, no C++ names).
 set -euo pipefail
-objdump=$1 dll=$2 header=$3
+objdump=$1 dll=$2 cc=$3 include=$4
 # The export name table of `objdump -p`: lines "[  n] name" after "[Ordinal/Name Pointer] Table".
 exported=$("$objdump" -p "$dll" | awk '/\[Ordinal\/Name Pointer\] Table/ {t = 1; next}
                                      t && /^\t\[ *[0-9]+\] / {print $NF; next}
                                      t && NF == 0 {t = 0}' | sort -u)
-declared=$(grep -oE '\b(for_[A-Za-z0-9_]+|__FF_[A-Za-z0-9_]+|cvt_[A-Za-z0-9_]+|[A-Z][A-Z0-9_]*QQ|SPORT_[A-Z0-9_]+)\s*\(' "$header" \
-           | sed 's/[ (]//g' | sort -u)
+declared=$("$(dirname "$0")/declared_exports.sh" "$cc" "$include")
 if [ -z "$exported" ]; then echo "no export table found in $dll"; exit 1; fi
 extra=$(comm -23 <(echo "$exported") <(echo "$declared") || true)
 missing=$(comm -13 <(echo "$exported") <(echo "$declared") || true)

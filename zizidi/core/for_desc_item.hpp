@@ -64,34 +64,6 @@ template <class Visit>
 for_status for_each_element(const desc_item& item, const array_shape& shape, int32_t mechanism,
                             Visit&& visit);
 
-// Statement families of the common start call.
-enum class family : uint8_t {
-    write_seq_unformatted, read_seq_unformatted,
-    write_seq_formatted, read_seq_formatted,
-    write_list, read_list,
-    write_namelist, read_namelist,
-    write_direct_unformatted, read_direct_unformatted,
-    write_direct_formatted, read_direct_formatted,
-    rewrite_unformatted, rewrite_formatted,
-    write_internal, read_internal
-};
-
-// The common start call: acquire (with the family's statement kind), copy flags, implicit
-// OPEN, access and form checks. On success *out holds the owned unit. On failure the
-// return value is what the entry returns to compiled code (the error exit has run).
-struct start_result {
-    lub* unit;
-    int status;  // 0, or the value the entry returns
-};
-start_result start_statement(for_word* frame, int32_t unit, uint32_t flags, uint32_t extra,
-                             family fam);
-// Copies the options of a statement's flags word (and extra flags) that shape a connection
-// into a unit that the statement is about to connect.
-void copy_connection_flags(lub* unit, uint32_t flags, uint32_t extra);
-
-// Ends the statement: clears the per-statement bits, releases the unit, clears frame word 1.
-int end_statement(for_word* frame, lub* unit, family fam);
-
 }  // namespace vornmd
 
-#include "zizidi/core/for_desc_item_walk.hpp"
+#include "zizidi/core/item_walk.hpp"

@@ -22,7 +22,6 @@
 #include "zizidi/core/for_reentrancy.hpp"
 #include "zizidi/core/table_lock.hpp"
 #include "zizidi/diag/for_diags.hpp"
-#include "zizidi/io/for_put.hpp"
 
 namespace vornmd {
 
@@ -154,23 +153,23 @@ inline void clear_span(void* block) {
     if constexpr ((To - From) % 16 != 0) std::memset(at + 16 * wide, 0, (To - From) % 16);
 }
 
-constexpr size_t unfmt_end = offsetof(lub, unfmt) + sizeof(lub::unformatted_state);
+constexpr size_t unformatted_end = offsetof(lub, unformatted) + sizeof(lub::unformatted_state);
 
 inline void clear_for_reuse(lub* block) {
     clear_span<offsetof(lub, chain_next), offsetof(lub, readahead_end)>(block);
-    clear_span<unfmt_end, sizeof(lub)>(block);  // fields added after the unformatted state
+    clear_span<unformatted_end, sizeof(lub)>(block);  // fields added after the unformatted state
 }
 
-constexpr size_t fst_staging = offsetof(stmt_block, fst) + offsetof(formatted_statement_state, inline_staging);
-constexpr size_t lout_records = offsetof(stmt_block, lout) + offsetof(list_output_state, inline_records);
-constexpr size_t lin_staging = offsetof(stmt_block, lin) + offsetof(list_input_state, internal_staging);
-constexpr size_t lin_constant = offsetof(stmt_block, lin) + offsetof(list_input_state, constant);
+constexpr size_t formatted_staging = offsetof(stmt_block, formatted) + offsetof(formatted_statement_state, inline_staging);
+constexpr size_t list_output_records = offsetof(stmt_block, list_output) + offsetof(list_output_state, inline_records);
+constexpr size_t list_input_staging = offsetof(stmt_block, list_input) + offsetof(list_input_state, internal_staging);
+constexpr size_t list_input_constant = offsetof(stmt_block, list_input) + offsetof(list_input_state, constant);
 
 inline void clear_for_reuse(stmt_block* block) {
-    clear_span<0, fst_staging>(block);
-    clear_span<fst_staging + fmt_inline_staging_bytes, lout_records>(block);
-    clear_span<lout_records + list_inline_staging_bytes, lin_staging>(block);
-    clear_span<lin_staging + list_input_staging_bytes, lin_constant>(block);
+    clear_span<0, formatted_staging>(block);
+    clear_span<formatted_staging + fmt_inline_staging_bytes, list_output_records>(block);
+    clear_span<list_output_records + list_inline_staging_bytes, list_input_staging>(block);
+    clear_span<list_input_staging + list_input_staging_bytes, list_input_constant>(block);
 }
 
 template <class T>
@@ -635,36 +634,6 @@ lub* find_unit(int32_t unit) {
     if (block != nullptr && block->unit_number != unit) block = nullptr;
     let_go_bucket(&hold);
     return block;
-}
-
-for_status complete_pending_record(file_node* node) {
-    lub* writer = node->pending_writer;
-    if (writer == nullptr) {
-        node->record_pending = 0;
-        return 0;
-    }
-    // A prompt left open under FORTRAN carriage control ("$" editing or non-advancing
-    // output) is written as one that does not end its line.
-    if ((writer->option_flags & option_flag::nonadvancing_pending) &&
-        writer->carriage_control == carriage::fortran) {
-        uint8_t* control = fortran_control_byte(writer);
-        if (control != nullptr) {
-            if (*control == ' ')
-                *control = '$';
-            else if (*control == '+')
-                *control = '\0';
-        }
-        writer->option_flags &= ~option_flag::nonadvancing_pending;
-    }
-    for_status status = write_formatted_record(writer);
-    node->record_pending = 0;
-    if (status != 0) {
-        for__io_error(io_action::none, status, status, writer);
-        return status;
-    }
-    writer->record_number += 1;
-    writer->option_flags &= ~option_flag::position_asis;
-    return 0;
 }
 
 for_status statement_start_hook(lub* unit, uint8_t kind) {

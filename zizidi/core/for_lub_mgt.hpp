@@ -29,7 +29,8 @@ void unregister_file(lub* unit);
 // The file-table bucket (0..520) of a registration key.
 uint32_t file_name_bucket(const char* key);
 for_status statement_start_hook(lub* unit, uint8_t kind);
-// Completes the pending output record of another unit on the same file (the hook's step).
+// Completes the pending output record of another unit on the same file (the hook's step;
+// the record output layer defines it, in io/for_put.cpp).
 for_status complete_pending_record(file_node* node);
 
 // Run once at exit: closes every mutex of the unit and file tables (threaded mode).

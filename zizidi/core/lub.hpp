@@ -197,7 +197,7 @@ struct lub {
         uint8_t single_item;       // the statement holds exactly one item
         uint8_t direct_binary;     // direct BINARY: items run on into the following records
         uint8_t spare;
-    } unfmt;
+    } unformatted;
     // Fields of the transfer and positioning layers follow here as they are added.
 };
 

@@ -175,9 +175,9 @@ struct stmt_block {
     void* allocated_buffer;
     format_state fmt;
     uint32_t edit_options;  // edit_option bits
-    formatted_statement_state fst;
-    list_output_state lout;
-    list_input_state lin;
+    formatted_statement_state formatted;
+    list_output_state list_output;
+    list_input_state list_input;
 };
 inline constexpr uint32_t stmt_block_allocated_buffer = 1u << 25;
 

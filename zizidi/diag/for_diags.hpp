@@ -5,47 +5,15 @@
 #include <cstdint>
 
 #include "vornmd/abi.h"
+#include "zizidi/diag/conditions.hpp"
 
 namespace vornmd {
 
 struct lub;
 
-// Severity bits of a condition.
-namespace severity {
-inline constexpr uint32_t success = 0, info = 1, error = 2, severe = 3;
-}
-constexpr for_status make_condition(uint32_t sev, uint32_t number) {
-    return (sev << 30) | (number & 0xFFFFu);
-}
-constexpr uint32_t condition_severity(for_status c) { return c >> 30; }
-constexpr uint16_t condition_number(for_status c) { return static_cast<uint16_t>(c & 0xFFFFu); }
+// An error number that is only known at run time as a severe condition (the catalog's
+// numbered families, such as 540 + an index); named conditions come from cond::.
 constexpr for_status severe_condition(uint32_t number) { return make_condition(severity::severe, number); }
-
-// Conditions that the library's own logic names (the catalog holds every text).
-namespace cond {
-inline constexpr for_status internal_error = 0xC0000008;      // 8, file %s, line %d
-inline constexpr for_status end_of_file = 0xC0000018;         // 24
-inline constexpr for_status too_many_records = 0xC000001B;    // 27
-inline constexpr for_status mixed_access = 0xC000001F;        // 31
-inline constexpr for_status invalid_unit = 0xC0000020;        // 32
-inline constexpr for_status write_error = 0xC0000026;         // 38
-inline constexpr for_status read_error = 0xC0000027;          // 39
-inline constexpr for_status recursive_io = 0xC0000028;        // 40
-inline constexpr for_status no_memory = 0xC0000029;           // 41
-inline constexpr for_status write_readonly = 0xC000002F;      // 47
-inline constexpr for_status invalid_argument = 0xC0000030;    // 48
-inline constexpr for_status output_conversion = 0x8000003F;   // 63
-inline constexpr for_status record_overflow = 0xC0000042;     // 66
-inline constexpr for_status contention = 0xC0000098;          // 152
-inline constexpr for_status unformatted_on_formatted = 0xC0000100;  // 256
-inline constexpr for_status formatted_on_unformatted = 0xC0000101;  // 257
-inline constexpr for_status direct_on_keyed = 0xC0000102;     // 258
-inline constexpr for_status sequential_on_direct = 0xC0000103;  // 259
-inline constexpr for_status end_of_record = 0xC000010C;       // 268
-inline constexpr for_status direct_not_consistent = 0xC000022A;  // 554
-inline constexpr for_status end_of_file_alt = 0xC0000265;     // 613
-inline constexpr for_status end_of_record_alt = 0xC00002F6;   // 758
-}  // namespace cond
 
 // Actions of the error exit on the unit.
 namespace io_action {

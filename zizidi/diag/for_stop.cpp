@@ -12,6 +12,7 @@
 #include "zizidi/io/for_open.hpp"
 #include "zizidi/io/for_put.hpp"
 #include "zizidi/platform/platform.hpp"
+#include "zizidi/io/transfer_statement.hpp"
 
 namespace vornmd {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "zizidi/diag/for_diags.hpp"
-#include "zizidi/format/for_fmt_stmt.hpp"
+#include "zizidi/format/format_statement.hpp"
 #include "zizidi/io/for_put.hpp"
 
 namespace vornmd {

@@ -6,8 +6,8 @@
 
 #include "vornmd/vornmd.h"
 #include "zizidi/core/extra_flags.hpp"
-#include "zizidi/format/for_edit.hpp"
-#include "zizidi/format/for_fmt_stmt.hpp"
+#include "zizidi/format/edit_conversion.hpp"
+#include "zizidi/format/format_statement.hpp"
 #include "zizidi/format/for_intrp_fmt.hpp"
 #include "zizidi/io/for_get.hpp"
 
@@ -16,7 +16,7 @@ namespace {
 
 constexpr int32_t scratch_on_stack = 512;
 
-fmt_medium medium_of(const fmt_call& c) { return static_cast<fmt_medium>(c.block->fst.medium); }
+fmt_medium medium_of(const fmt_call& c) { return static_cast<fmt_medium>(c.block->formatted.medium); }
 
 // Characters of the record from the current position to the end of its data.
 inline int64_t available(const lub* u) {
@@ -29,7 +29,7 @@ inline int64_t available(const lub* u) {
 for_status fmt_input_value(fmt_call& c, const fmt_value& v, bool* eor_after) {
     stmt_block* b = c.block;
     format_state& f = b->fmt;
-    formatted_statement_state& s = b->fst;
+    formatted_statement_state& s = b->formatted;
     lub* u = c.unit;
     const uint8_t op = f.opcode;
     if (for_status st = 0; fmt_input_real8_in_record(c, v, &st)) return st;
@@ -111,7 +111,7 @@ for_status fmt_input_string(fmt_call& c) {
         if (w > reach) std::memset(text + reach, ' ', static_cast<size_t>(w - reach));
     }
     u->record_cursor += reach;
-    if (c.block->fst.counting_size) c.block->fst.size_count += reach;
+    if (c.block->formatted.counting_size) c.block->formatted.size_count += reach;
     return 0;
 }
 

@@ -6,8 +6,8 @@
 
 #include "vornmd/vornmd.h"
 #include "zizidi/core/extra_flags.hpp"
-#include "zizidi/format/for_edit.hpp"
-#include "zizidi/format/for_fmt_stmt.hpp"
+#include "zizidi/format/edit_conversion.hpp"
+#include "zizidi/format/format_statement.hpp"
 #include "zizidi/format/for_intrp_fmt.hpp"
 #include "zizidi/io/for_put.hpp"
 
@@ -17,7 +17,7 @@ namespace {
 constexpr uint32_t growth_step = 512;
 constexpr int32_t scratch_on_stack = 512;
 
-fmt_medium medium_of(const fmt_call& c) { return static_cast<fmt_medium>(c.block->fst.medium); }
+fmt_medium medium_of(const fmt_call& c) { return static_cast<fmt_medium>(c.block->formatted.medium); }
 
 // Positions passed over since the furthest byte written are blanks (a grown buffer is not).
 inline void fill_gap(lub* u) {
@@ -35,7 +35,7 @@ inline void advance(lub* u, int32_t bytes) {
 // Writes a sequential record; "$" editing leaves off its terminator.
 for_status emit_sequential(fmt_call& c) {
     lub* u = c.unit;
-    formatted_statement_state& s = c.block->fst;
+    formatted_statement_state& s = c.block->formatted;
     if (s.dollar) {
         s.dollar = false;
         u->option_flags |= option_flag::nonadvancing_pending;
@@ -136,7 +136,7 @@ namespace {
 for_status fmt_output_value(fmt_call& c, const fmt_value& v) {
     stmt_block* b = c.block;
     format_state& f = b->fmt;
-    formatted_statement_state& s = b->fst;
+    formatted_statement_state& s = b->formatted;
     lub* u = c.unit;
     const uint8_t op = f.opcode;
     const int32_t type = (s.flags & FOR_SF_REINTERPRET) ? reinterpreted_type(op, v.type) : v.type;
@@ -192,7 +192,7 @@ for_status fmt_next_output_record(fmt_call& c) {
 
 for_status fmt_end_output(fmt_call& c) {
     lub* u = c.unit;
-    formatted_statement_state& s = c.block->fst;
+    formatted_statement_state& s = c.block->formatted;
     switch (medium_of(c)) {
     case fmt_medium::sequential:
         if (s.nonadvancing) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "zizidi/core/for_lub_mgt.hpp"
 #include "zizidi/diag/for_diags.hpp"
 
 namespace vornmd {
@@ -620,6 +621,37 @@ for_status prepare_for_output(lub* unit, int32_t back_off) {
     unit->open_flags &= ~open_flag::readahead_pending;
     unit->record_cursor = unit->buffer_base;
     unit->record_limit = unit->buffer_base;
+    return 0;
+}
+
+// The statement start hook of the unit table (core) calls this step of the record layer.
+for_status complete_pending_record(file_node* node) {
+    lub* writer = node->pending_writer;
+    if (writer == nullptr) {
+        node->record_pending = 0;
+        return 0;
+    }
+    // A prompt left open under FORTRAN carriage control ("$" editing or non-advancing
+    // output) is written as one that does not end its line.
+    if ((writer->option_flags & option_flag::nonadvancing_pending) &&
+        writer->carriage_control == carriage::fortran) {
+        uint8_t* control = fortran_control_byte(writer);
+        if (control != nullptr) {
+            if (*control == ' ')
+                *control = '$';
+            else if (*control == '+')
+                *control = '\0';
+        }
+        writer->option_flags &= ~option_flag::nonadvancing_pending;
+    }
+    for_status status = write_formatted_record(writer);
+    node->record_pending = 0;
+    if (status != 0) {
+        for__io_error(io_action::none, status, status, writer);
+        return status;
+    }
+    writer->record_number += 1;
+    writer->option_flags &= ~option_flag::position_asis;
     return 0;
 }
 

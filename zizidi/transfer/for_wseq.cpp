@@ -6,8 +6,9 @@
 #include "vornmd/vornmd.h"
 #include "zizidi/core/extra_flags.hpp"
 #include "zizidi/io/for_put.hpp"
-#include "zizidi/transfer/for_unfmt.hpp"
+#include "zizidi/transfer/unformatted.hpp"
 #include "zizidi/transfer/for_wseq.hpp"
+#include "zizidi/io/transfer_statement.hpp"
 
 namespace vornmd {
 namespace {
@@ -128,7 +129,7 @@ bool start_through(lub* unit) {
     if (!flush_held(unit)) return false;
     int64_t at = 0;
     if (!file_position(unit, &at)) return false;
-    lub::unformatted_state& st = unit->unfmt;
+    lub::unformatted_state& st = unit->unformatted;
     st.lead_position = at;
     uint8_t* const start = unit->record_start;
     store_word(start, 0, false);  // rewritten when the subrecord is complete
@@ -145,14 +146,14 @@ bool flush_through_buffer(lub* unit) {
     const uint64_t buffered = static_cast<uint64_t>(unit->record_cursor - first);
     if (buffered == 0) return true;
     if (!write_straight(unit, first, buffered)) return false;
-    unit->unfmt.through += buffered;
+    unit->unformatted.through += buffered;
     unit->record_cursor = first;
     return true;
 }
 
 // Completes the current subrecord: its trailing word, then its leading word rewritten.
 bool close_subrecord(lub* unit, bool more_follow) {
-    lub::unformatted_state& st = unit->unfmt;
+    lub::unformatted_state& st = unit->unformatted;
     if (!flush_through_buffer(unit)) return false;
     const uint32_t length = static_cast<uint32_t>(st.through);
     uint8_t word[4];
@@ -170,7 +171,7 @@ bool close_subrecord(lub* unit, bool more_follow) {
 }
 
 for_status append_through(lub* unit, const uint8_t* data, uint64_t count) {
-    lub::unformatted_state& st = unit->unfmt;
+    lub::unformatted_state& st = unit->unformatted;
     uint8_t* const first = unit->record_start + 4;
     while (count > 0) {
         const uint64_t buffered = static_cast<uint64_t>(unit->record_cursor - first);
@@ -208,7 +209,7 @@ for_status flush_blocks(lub* unit) {
     if (!flush_held(unit)) return cond::write_error;
     int64_t at = 0;
     if (!file_position(unit, &at)) return cond::write_error;
-    lub::unformatted_state& st = unit->unfmt;
+    lub::unformatted_state& st = unit->unformatted;
     uint8_t* const start = unit->record_start;
     if (!write_straight(unit, start, static_cast<uint64_t>(unit->record_cursor - start)))
         return cond::write_error;
@@ -219,7 +220,7 @@ for_status flush_blocks(lub* unit) {
 }
 
 void open_block(lub* unit) {
-    lub::unformatted_state& st = unit->unfmt;
+    lub::unformatted_state& st = unit->unformatted;
     st.block_open = static_cast<uint32_t>(unit->record_cursor - unit->record_start);
     st.block_open_file = -1;
     *unit->record_cursor++ = block_continues;
@@ -227,7 +228,7 @@ void open_block(lub* unit) {
 }
 
 for_status append_blocked(lub* unit, const uint8_t* data, uint64_t count) {
-    lub::unformatted_state& st = unit->unfmt;
+    lub::unformatted_state& st = unit->unformatted;
     while (count > 0) {
         if (st.left == 0) {
             if (capacity_end(unit) - unit->record_cursor < 2) {
@@ -254,7 +255,7 @@ for_status append_blocked(lub* unit, const uint8_t* data, uint64_t count) {
 }
 
 for_status end_blocked(lub* unit) {
-    lub::unformatted_state& st = unit->unfmt;
+    lub::unformatted_state& st = unit->unformatted;
     const uint8_t n = static_cast<uint8_t>(block_data - st.left);
     *unit->record_cursor++ = n;
     if (st.block_open_file < 0) {
@@ -335,7 +336,7 @@ bool write_straight(lub* unit, const void* data, uint64_t count) {
 
 for_status begin_unformatted_record(lub* unit) {
     if (for_status s = prepare_for_output(unit, 0)) return s;
-    lub::unformatted_state& st = unit->unfmt;
+    lub::unformatted_state& st = unit->unformatted;
     st.writing_through = 0;
     st.through = 0;
     st.subrecords = 0;
@@ -365,7 +366,7 @@ for_status append_unformatted(lub* unit, const void* data, uint64_t count) {
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     if (is_blocked(unit)) return append_blocked(unit, bytes, count);
     const uint8_t type = unit_record_type(unit);
-    if (type == record_type::variable && unit->unfmt.writing_through)
+    if (type == record_type::variable && unit->unformatted.writing_through)
         return append_through(unit, bytes, count);
     if (type == record_type::segmented) return append_segmented(unit, bytes, count);
     uint8_t* cursor = unit->record_cursor;
@@ -398,7 +399,7 @@ for_status append_unformatted(lub* unit, const void* data, uint64_t count) {
 for_status end_unformatted_record(lub* unit) {
     if (is_blocked(unit)) return end_blocked(unit);
     const uint8_t type = unit_record_type(unit);
-    if (type == record_type::variable && unit->unfmt.writing_through) return end_through(unit);
+    if (type == record_type::variable && unit->unformatted.writing_through) return end_through(unit);
     if (type == record_type::segmented) unit->record_start[2] |= segment_last;
     unit->record_high = nullptr;
     return write_unformatted_record(unit);
@@ -427,7 +428,7 @@ for_status write_item(lub* unit, const desc_item& item, const array_shape& shape
 // A FIXED record that is exactly one item goes to the file straight from the variable.
 bool write_whole_fixed(lub* unit, const desc_item& item, const array_shape& shape,
                        item_cursor next, for_status* status) {
-    if (unit->unfmt.items != 0 || unit_record_type(unit) != record_type::fixed ||
+    if (unit->unformatted.items != 0 || unit_record_type(unit) != record_type::fixed ||
         unit_converts(unit) || next.desc[0] != FOR_TYPE_END ||
         static_cast<uint32_t>(item.length) != unit->record_length ||
         (shape.mechanism == FOR_MECH_BOUNDED || shape.mechanism == FOR_MECH_CHAR_BOUNDED))
@@ -438,7 +439,7 @@ bool write_whole_fixed(lub* unit, const desc_item& item, const array_shape& shap
     else
         *status = truncate_if_asked(unit);
     unit->record_cursor = unit->record_start;
-    unit->unfmt.single_item = 1;
+    unit->unformatted.single_item = 1;
     return true;
 }
 
@@ -451,15 +452,15 @@ int transfer(for_word* frame, lub* unit, const uint8_t* desc, const for_word* ad
             return for__io_error(io_action::release, s, s, unit);
         if (item.type == FOR_TYPE_BATCH) return 0;
         if (item.type == FOR_TYPE_END || item.type == FOR_TYPE_MARKER_END) {
-            for_status s = unit->unfmt.single_item ? 0 : end_unformatted_record(unit);
-            unit->unfmt.single_item = 0;
+            for_status s = unit->unformatted.single_item ? 0 : end_unformatted_record(unit);
+            unit->unformatted.single_item = 0;
             if (s != 0) return for__io_error(io_action::release, s, s, unit);
             ++unit->record_number;
             return end_statement(frame, unit, family::write_seq_unformatted);
         }
         for_status s = 0;
         if (!write_whole_fixed(unit, item, shape, cursor, &s)) s = write_item(unit, item, shape);
-        ++unit->unfmt.items;
+        ++unit->unformatted.items;
         if (s != 0) return for__io_error(io_action::release, s, s, unit);
     }
 }
@@ -475,8 +476,8 @@ extern "C" FOR_EXPORT int for_write_seq(for_word* frame, int32_t unit_number, ui
     start_result r = start_statement(frame, unit_number, flags, extra, family::write_seq_unformatted);
     if (r.unit == nullptr) return r.status;
     lub* unit = r.unit;
-    unit->unfmt.items = 0;
-    unit->unfmt.single_item = 0;
+    unit->unformatted.items = 0;
+    unit->unformatted.single_item = 0;
     if (for_status s = begin_unformatted_record(unit))
         return for__io_error(io_action::release, s, s, unit);
     return transfer(frame, unit, desc, addr);

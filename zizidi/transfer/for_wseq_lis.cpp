@@ -13,10 +13,11 @@
 #include "zizidi/core/extra_flags.hpp"
 #include "zizidi/core/for_lub_mgt.hpp"
 #include "zizidi/diag/for_diags.hpp"
-#include "zizidi/format/for_edit.hpp"
+#include "zizidi/format/edit_conversion.hpp"
 #include "zizidi/format/for_intrp_fmt.hpp"
 #include "zizidi/io/for_put.hpp"
 #include "zizidi/transfer/list_real_text.hpp"
+#include "zizidi/io/transfer_statement.hpp"
 
 namespace vornmd {
 namespace {
@@ -74,7 +75,7 @@ constexpr descriptor_tables descriptors = make_descriptor_tables();
 // Widest field of the tables: the scratch room of one complex part.
 constexpr int32_t widest_field = 64;
 
-inline list_output_state& state_of(lub* unit) { return unit->statement_block->lout; }
+inline list_output_state& state_of(lub* unit) { return unit->statement_block->list_output; }
 
 bool compat_widths(const lub* unit) {
     return (unit->device_flags & device_flag::compat_widths) != 0;
@@ -549,8 +550,8 @@ for_status open_internal_file(lub* unit, const desc_item& file, const array_shap
 // far; when it ran out of records IOSTAT= receives 67 and the message is that of 24.
 int fail(lub* unit, for_status s) {
     stmt_block* block = unit->statement_block;
-    if (block != nullptr && block->lout.internal) {
-        move_records(unit, block->lout, true);
+    if (block != nullptr && block->list_output.internal) {
+        move_records(unit, block->list_output, true);
         if (s == internal_file_full) {
             const bool handled = (unit->open_flags & open_flag::err_handled) != 0;
             return for__io_error(io_action::release, handled ? too_much_data : cond::end_of_file,
@@ -563,7 +564,7 @@ int fail(lub* unit, for_status s) {
 // The common state of a statement that begins on `unit`.
 void reset_statement(lub* unit) {
     stmt_block* block = unit->statement_block;
-    list_output_state& lo = block->lout;
+    list_output_state& lo = block->list_output;
     // Field by field: the staging area needs no clearing.
     lo.start_of_record = false;
     lo.room = 0;

@@ -15,7 +15,7 @@ namespace vornmd {
 for_status list_output_begin(lub* unit);
 // Writes every value of one decoded item (scalar or array) with the list-directed layout,
 // starting new records as values need them. An output conversion error (63) is kept in
-// statement_block->lout.deferred_error and is not returned; other failures are.
+// statement_block->list_output.deferred_error and is not returned; other failures are.
 for_status list_output_item(lub* unit, const desc_item& item, const array_shape& shape);
 // Ends the current record (writes it) and begins the next one.
 for_status list_output_next_record(lub* unit);

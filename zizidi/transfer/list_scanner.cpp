@@ -8,7 +8,7 @@
 
 #include "zizidi/diag/for_diags.hpp"
 #include "zizidi/format/cvt_float_in_digits.hpp"
-#include "zizidi/format/for_edit.hpp"
+#include "zizidi/format/edit_conversion.hpp"
 #include "zizidi/format/for_intrp_fmt.hpp"
 #include "zizidi/io/for_get.hpp"
 

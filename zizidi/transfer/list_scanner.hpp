@@ -8,6 +8,7 @@
 #include "zizidi/core/for_desc_item.hpp"
 #include "zizidi/core/lub.hpp"
 #include "zizidi/format/cvt_float_in.hpp"
+#include "zizidi/io/transfer_statement.hpp"
 
 namespace vornmd {
 
@@ -67,11 +68,6 @@ struct list_plain_value {
 // The gathering one-pass scan alone: false when the text is not of a common form.
 bool list_scan_plain_text(uint8_t* start, const uint8_t* end, list_numeric_text* out,
                           cvt::plain_decimal* number);
-
-// start_statement for family::read_list on an external unit (defined with it, in
-// for_statement.cpp, with the other families' steps folded away).
-start_result start_sequential_list_read(for_word* frame, int32_t unit, uint32_t flags,
-                                        uint32_t extra);
 
 // Clears the scan state for a statement on `unit` (record_cursor..record_limit is the
 // current record). Internal files step through their work copy instead of reading.

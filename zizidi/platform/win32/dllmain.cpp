@@ -3,8 +3,7 @@
 // run-time's constructors and ends threads through the TLS callback of threads.cpp.)
 #include <windows.h>
 
-#include "vornmd/vornmd.h"
-#include "zizidi/core/for_reentrancy.hpp"
+#include "zizidi/platform/process.hpp"
 
 namespace vornmd::plat {
 void run_thread_exit_destructors();
@@ -16,14 +15,14 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
     switch (reason) {
     case DLL_PROCESS_ATTACH:
         vornmd::plat::library_module = module;
-        for_rtl_init_(nullptr, nullptr);
+        vornmd::library_process_attach();
         break;
     case DLL_THREAD_DETACH:
         vornmd::plat::run_thread_exit_destructors();
         break;
     case DLL_PROCESS_DETACH:
         // Only the calling thread's block; the units are left to the exit handler.
-        vornmd::free_calling_thread_state();
+        vornmd::library_process_detach();
         break;
     default: break;
     }

@@ -3,14 +3,14 @@
 
 #include "vornmd/vornmd.h"
 #include "zizidi/core/extra_flags.hpp"
-#include "zizidi/format/for_fmt_stmt.hpp"
+#include "zizidi/format/format_statement.hpp"
 #include "zizidi/io/for_get.hpp"
 
 namespace vornmd {
 
 for_status fmt_direct_begin(fmt_call& c, int64_t record, bool rewrite) {
     lub* u = c.unit;
-    const formatted_statement_state& s = c.block->fst;
+    const formatted_statement_state& s = c.block->formatted;
     if (rewrite) {
         if (u->open_flags & open_flag::keyed) return cond::mixed_access;
         // REWRITE replaces the record last transferred.

@@ -7,7 +7,8 @@
 #include "zizidi/core/extra_flags.hpp"
 #include "zizidi/io/for_get.hpp"
 #include "zizidi/io/for_put.hpp"
-#include "zizidi/transfer/for_unfmt.hpp"
+#include "zizidi/transfer/unformatted.hpp"
+#include "zizidi/io/transfer_statement.hpp"
 
 namespace vornmd {
 namespace {
@@ -72,7 +73,7 @@ for_status read_record(lub* unit, const desc_item* whole) {
     if (s != 0) return s;
     if (unit->option_flags & option_flag::read_into_target) {
         unit->option_flags &= ~option_flag::read_into_target;
-        unit->unfmt.single_item = 1;
+        unit->unformatted.single_item = 1;
     } else {
         unit->record_cursor = unit->buffer_base + mark_bytes(unit);
         unit->record_limit = record_end(unit);
@@ -102,7 +103,7 @@ for_status copy_direct(lub* unit, uint8_t* dest, uint64_t count) {
 // The statement's one item is exactly a whole record without marks or conversion.
 bool is_whole_record(const lub* unit, const desc_item& item, const array_shape& shape,
                      item_cursor next) {
-    return unit->unfmt.items == 0 && next.desc[0] == FOR_TYPE_END && !unit_converts(unit) &&
+    return unit->unformatted.items == 0 && next.desc[0] == FOR_TYPE_END && !unit_converts(unit) &&
            !has_deletion_marks(unit) && static_cast<uint32_t>(item.length) == unit->record_length &&
            shape.mechanism != FOR_MECH_BOUNDED && shape.mechanism != FOR_MECH_CHAR_BOUNDED;
 }
@@ -114,7 +115,7 @@ for_status write_whole(lub* unit, const desc_item& item) {
         return cond::write_error;
     }
     if (!write_straight(unit, item.address, unit->record_length)) return cond::write_error;
-    unit->unfmt.single_item = 1;
+    unit->unformatted.single_item = 1;
     return 0;
 }
 
@@ -131,7 +132,7 @@ for_status write_item(lub* unit, const desc_item& item, const array_shape& shape
 }
 
 for_status read_item(lub* unit, const desc_item& item, const array_shape& shape, item_cursor next) {
-    lub::unformatted_state& st = unit->unfmt;
+    lub::unformatted_state& st = unit->unformatted;
     if (st.writing_through) {  // the record is read when the first item needs it
         st.writing_through = 0;
         if (for_status s = read_record(unit, is_whole_record(unit, item, shape, next) ? &item : nullptr))
@@ -156,7 +157,7 @@ int transfer(for_word* frame, lub* unit, const uint8_t* desc, const for_word* ad
         if (for_status s = decode_item(&cursor, &item, &shape)) return fail(s);
         if (item.type == FOR_TYPE_BATCH) return 0;
         if (item.type == FOR_TYPE_END || item.type == FOR_TYPE_MARKER_END) {
-            lub::unformatted_state& st = unit->unfmt;
+            lub::unformatted_state& st = unit->unformatted;
             if (write && !st.single_item) {
                 if (for_status s = put_record(unit)) return fail(s);
             } else if (!write && st.writing_through) {
@@ -171,7 +172,7 @@ int transfer(for_word* frame, lub* unit, const uint8_t* desc, const for_word* ad
         }
         const for_status s = write ? write_item(unit, item, shape, cursor)
                                    : read_item(unit, item, shape, cursor);
-        ++unit->unfmt.items;
+        ++unit->unformatted.items;
         if (s != 0) return fail(s);
     }
 }
@@ -185,7 +186,7 @@ int start(for_word* frame, int32_t unit_number, uint32_t flags, const uint8_t* d
     lub* unit = r.unit;
     if (for_status s = check_record_number(unit, record))
         return for__io_error(io_action::release, s, s, unit);
-    lub::unformatted_state& st = unit->unfmt;
+    lub::unformatted_state& st = unit->unformatted;
     st.items = 0;
     st.single_item = 0;
     st.writing_through = 0;

@@ -8,6 +8,7 @@
 #include "zizidi/core/for_lub_mgt.hpp"
 #include "zizidi/core/for_reentrancy.hpp"
 #include "zizidi/diag/for_diags.hpp"
+#include "zizidi/platform/process.hpp"
 
 namespace vornmd {
 
@@ -151,21 +152,27 @@ extern "C" FOR_EXPORT int for_check_env_name(const char* name) {
     return nonzero ? 1 : 0;
 }
 
-// VORNMD.DLL does this from its DllMain (zizidi/platform/win32/dllmain.cpp); POSIX builds
+// Process attach: the library is brought up before any compiled code runs. The second
+// call stands for the attach handler, which finds the work done.
+namespace vornmd {
+void library_process_attach() { for_rtl_init_(nullptr, nullptr); }
+
+// Process detach frees the calling thread's block; the process block is static. The
+// units are left to the exit handler.
+void library_process_detach() { free_calling_thread_state(); }
+}  // namespace vornmd
+
+// VORNMD.DLL calls these from its DllMain (zizidi/platform/win32/dllmain.cpp); POSIX builds
 // and programs linked with the Windows archive use the run-time's constructors.
 #if !defined(_WIN32) || defined(VORNMD_STATIC)
 namespace {
 
-// Process attach: the library is brought up before any compiled code runs. The second
-// call stands for the attach handler, which finds the work done.
 __attribute__((constructor)) void library_attach() {
-    for_rtl_init_(nullptr, nullptr);
-    for_rtl_init_(nullptr, nullptr);
+    library_process_attach();
+    library_process_attach();
 }
 
-// Process detach frees the calling thread's block; the process block is static. The
-// units are left to the exit handler.
-__attribute__((destructor)) void library_detach() { free_calling_thread_state(); }
+__attribute__((destructor)) void library_detach() { library_process_detach(); }
 
 }  // namespace
 #endif

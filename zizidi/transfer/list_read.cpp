@@ -9,10 +9,11 @@
 #include "zizidi/core/extra_flags.hpp"
 #include "zizidi/core/for_desc_item.hpp"
 #include "zizidi/diag/for_diags.hpp"
-#include "zizidi/format/for_edit.hpp"
+#include "zizidi/format/edit_conversion.hpp"
 #include "zizidi/format/for_intrp_fmt.hpp"
 #include "zizidi/io/for_get.hpp"
 #include "zizidi/transfer/list_scanner.hpp"
+#include "zizidi/io/transfer_statement.hpp"
 
 namespace vornmd {
 namespace {
@@ -29,7 +30,7 @@ struct list_value {
     uint32_t flags;
 };
 
-inline list_input_state& state_of(lub* unit) { return unit->statement_block->lin; }
+inline list_input_state& state_of(lub* unit) { return unit->statement_block->list_input; }
 
 // The edit conversion of one field under descriptor `opcode`, with width = the text's length
 // and no implied decimal places.

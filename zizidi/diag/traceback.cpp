@@ -1,5 +1,5 @@
 // The traceback appended to a diagnostic: not produced yet, the diagnostic ends at its line.
-#include "zizidi/diag/for_display.hpp"
+#include "zizidi/diag/diagnostic_display.hpp"
 
 namespace vornmd {
 

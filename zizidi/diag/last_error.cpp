@@ -1,5 +1,5 @@
 // The exported error routines and the per-thread last-error record they read and write.
-#include "zizidi/diag/for_errsns.hpp"
+#include "zizidi/diag/last_error.hpp"
 
 #include <cstdarg>
 #include <cstdio>
@@ -8,7 +8,7 @@
 
 #include "vornmd/vornmd.h"
 #include "zizidi/core/for_lub_mgt.hpp"
-#include "zizidi/diag/for_catalog.hpp"
+#include "zizidi/diag/message_catalog.hpp"
 #include "zizidi/diag/for_diags.hpp"
 
 namespace vornmd {

@@ -1,5 +1,5 @@
 // Showing a composed diagnostic: the log file, the display switch and standard error.
-#include "zizidi/diag/for_display.hpp"
+#include "zizidi/diag/diagnostic_display.hpp"
 
 #include <atomic>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Conversion of one data item under one data edit descriptor (output and input).
-#include "zizidi/format/for_edit.hpp"
+#include "zizidi/format/edit_conversion.hpp"
 
 #include <cstring>
 

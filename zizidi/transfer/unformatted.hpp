@@ -95,4 +95,4 @@ bool read_straight(lub* unit, void* data, uint64_t count, uint64_t* got);
 
 }  // namespace vornmd
 
-#include "zizidi/transfer/for_unfmt_walk.hpp"
+#include "zizidi/transfer/unformatted_walk.hpp"

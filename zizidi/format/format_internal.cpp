@@ -7,7 +7,7 @@
 
 #include "vornmd/vornmd.h"
 #include "zizidi/core/extra_flags.hpp"
-#include "zizidi/format/for_fmt_stmt.hpp"
+#include "zizidi/format/format_statement.hpp"
 
 namespace vornmd {
 namespace {
@@ -24,7 +24,7 @@ void each_record(const array_shape& shape, int32_t record_length, Copy&& copy) {
 
 void start_record(fmt_call& c, uint8_t* start) {
     lub* u = c.unit;
-    formatted_statement_state& s = c.block->fst;
+    formatted_statement_state& s = c.block->formatted;
     u->record_start = start;
     u->record_cursor = start;
     u->record_limit = start + s.internal_record_length;
@@ -39,7 +39,7 @@ void start_record(fmt_call& c, uint8_t* start) {
 for_status fmt_internal_begin(fmt_call& c) {
     lub* u = c.unit;
     stmt_block* b = c.block;
-    formatted_statement_state& s = b->fst;
+    formatted_statement_state& s = b->formatted;
     desc_item file;
     array_shape shape;
     const uint8_t* desc = c.cursor.desc;
@@ -129,7 +129,7 @@ for_status fmt_internal_begin(fmt_call& c) {
 }
 
 for_status fmt_internal_next_record(fmt_call& c) {
-    formatted_statement_state& s = c.block->fst;
+    formatted_statement_state& s = c.block->formatted;
     if (s.internal_records_left <= 0) return s.is_read ? cond::end_of_file : cond::too_many_records;
     s.internal_records_left -= 1;
     start_record(c, c.unit->record_start + s.internal_record_length);
@@ -137,7 +137,7 @@ for_status fmt_internal_next_record(fmt_call& c) {
 }
 
 void fmt_internal_copy_back(fmt_call& c) {
-    formatted_statement_state& s = c.block->fst;
+    formatted_statement_state& s = c.block->formatted;
     if (s.staging == nullptr) return;
     const int32_t length = s.internal_record_length;
     if (s.internal_shape != nullptr) {

@@ -1,5 +1,5 @@
 // The formatted statements' common course: the start, the item loop over the format, the end.
-#include "zizidi/format/for_fmt_stmt.hpp"
+#include "zizidi/format/format_statement.hpp"
 
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +9,7 @@
 #include "zizidi/format/for_intrp_fmt.hpp"
 #include "zizidi/io/for_get.hpp"
 #include "zizidi/io/for_put.hpp"
+#include "zizidi/io/transfer_statement.hpp"
 
 namespace vornmd {
 namespace {
@@ -196,7 +197,7 @@ void release_format(formatted_statement_state& s) {
 // ADVANCE= and SIZE= items at the head of a sequential statement's item list (`flags` are
 // the statement's).
 [[gnu::noinline]] for_status take_advance_and_size(fmt_call& c, uint32_t flags, bool is_read) {
-    formatted_statement_state& s = c.block->fst;
+    formatted_statement_state& s = c.block->formatted;
     array_shape shape;
     if (flags & FOR_SF_ADVANCE_ITEM) {
         desc_item item;
@@ -271,7 +272,7 @@ bool input_pending(const lub* unit) {
 
 [[gnu::always_inline]] inline for_status first_sequential_record(fmt_call& c) {
     lub* u = c.unit;
-    formatted_statement_state& s = c.block->fst;
+    formatted_statement_state& s = c.block->formatted;
     if (!s.is_read) {
         if (u->record_type == record_type::segmented) return fmt_cond::inconsistent_type;
         if (output_pending(u)) return 0;
@@ -298,7 +299,7 @@ bool input_pending(const lub* unit) {
 }  // namespace
 
 int fmt_fail(fmt_call& c, for_status shown, for_status returned) {
-    formatted_statement_state& s = c.block->fst;
+    formatted_statement_state& s = c.block->formatted;
     if (s.medium == static_cast<uint8_t>(fmt_medium::internal) && !s.is_read)
         fmt_internal_copy_back(c);
     release_format(s);
@@ -311,7 +312,7 @@ int fmt_fail(fmt_call& c, for_status shown, for_status returned) {
 template <bool sequential_read>
 [[gnu::always_inline]] inline int finish_statement(fmt_call& c) {
     lub* u = c.unit;
-    formatted_statement_state& s = c.block->fst;
+    formatted_statement_state& s = c.block->formatted;
     if (!sequential_read && !s.is_read) {
         if (for_status st = fmt_end_output(c)) return fmt_fail(c, st);
         if (s.medium == static_cast<uint8_t>(fmt_medium::internal)) fmt_internal_copy_back(c);
@@ -336,7 +337,7 @@ int fmt_finish(fmt_call& c) { return finish_statement<false>(c); }
 // writes, 0 otherwise.
 template <int direction = 0>
 [[gnu::always_inline]] inline bool transfer_value(fmt_call& c, const fmt_value& v, int* rc) {
-    if (direction == 1 || (direction == 0 && c.block->fst.is_read)) {
+    if (direction == 1 || (direction == 0 && c.block->formatted.is_read)) {
         if (for_status st = 0; fmt_input_real8_in_record(c, v, &st)) {
             if (st == 0) return true;
             *rc = fmt_fail(c, st);
@@ -367,7 +368,7 @@ template <int direction = 0>
 [[gnu::always_inline]] inline bool run_single_item(fmt_call& c, int* rc) {
     lub* u = c.unit;
     format_state& f = c.block->fmt;
-    formatted_statement_state& s = c.block->fst;
+    formatted_statement_state& s = c.block->formatted;
     if (f.single_end == nullptr || f.current != f.origin || s.held || c.in_item ||
         f.single_r >= 2 || !is_plain_scalar(c.cursor.desc))
         return false;
@@ -397,7 +398,7 @@ template <int direction = 0>
 static int run_item_loop(fmt_call& c) {
     lub* u = c.unit;
     format_state& f = c.block->fmt;
-    formatted_statement_state& s = c.block->fst;
+    formatted_statement_state& s = c.block->formatted;
     for (;;) {
         if (s.held || (f.r >= 2 && is_data_op(f.opcode))) {
             // The descriptor again (held over from the last call, or repeated), as the
@@ -542,7 +543,7 @@ template <start_family known>
     }
     c.block = b;
     clear_format_state(b->fmt);
-    formatted_statement_state& s = b->fst;
+    formatted_statement_state& s = b->formatted;
     s.flags = a.flags;
     s.owned_format = nullptr;
     s.size_count = 0;

@@ -1,6 +1,6 @@
 // Widths of descriptors written without one, the scratch field of a zero width, and the
 // type reinterpretation of formatted items.
-#include "zizidi/format/for_fmt_stmt.hpp"
+#include "zizidi/format/format_statement.hpp"
 #include "zizidi/format/for_intrp_fmt.hpp"
 
 namespace vornmd {

@@ -7,7 +7,8 @@
 #include "zizidi/core/for_desc_item.hpp"
 #include "zizidi/core/lub.hpp"
 #include "zizidi/diag/for_diags.hpp"
-#include "zizidi/format/for_edit.hpp"
+#include "zizidi/format/edit_conversion.hpp"
+#include "zizidi/io/transfer_statement.hpp"
 
 namespace vornmd {
 
@@ -73,13 +74,6 @@ struct fmt_call {
     for_sword index[FOR_MAX_RANK];
 };
 
-// start_statement for family::read_seq_formatted and family::write_seq_formatted (defined
-// with it, in for_statement.cpp).
-start_result start_sequential_formatted_read(for_word* frame, int32_t unit, uint32_t flags,
-                                             uint32_t extra);
-start_result start_sequential_formatted_write(for_word* frame, int32_t unit, uint32_t flags,
-                                              uint32_t extra);
-
 // Start entry of every formatted statement; returns what compiled code receives.
 int fmt_start(const fmt_start_args& args);
 // fmt_start of a sequential READ (medium sequential, is_read, no REWRITE).
@@ -88,7 +82,7 @@ int fmt_start_sequential_read(for_word* frame, int32_t unit, uint32_t flags, uin
 // Transfer call of every formatted statement.
 int fmt_xmit(for_word* frame, const uint8_t* desc, const for_word* addr);
 
-// ---- Inside the statement (for_fmt_stmt.cpp, for_wseq_fmt.cpp, for_rseq_fmt.cpp) ----
+// ---- Inside the statement (format_statement.cpp, for_wseq_fmt.cpp, for_rseq_fmt.cpp) ----
 
 // The error exit of a running statement: releases the run-time format, stores SIZE=,
 // copies an internal file back, then signals. Returns what the entry returns.
@@ -119,7 +113,7 @@ for_status fmt_input_value(fmt_call& c, const fmt_value& v, bool* eor_after);
                                                               for_status* status) {
     stmt_block* b = c.block;
     format_state& f = b->fmt;
-    formatted_statement_state& s = b->fst;
+    formatted_statement_state& s = b->formatted;
     if (!is_real_op_with_width(f.opcode) || !is_real8_code(v.type) || v.length != 8 ||
         (s.flags & FOR_SF_REINTERPRET) != 0 || (b->edit_options & edit_option::free_form) != 0)
         return false;

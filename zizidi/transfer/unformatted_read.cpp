@@ -8,7 +8,8 @@
 #include "zizidi/core/extra_flags.hpp"
 #include "zizidi/io/for_get.hpp"
 #include "zizidi/io/for_put.hpp"
-#include "zizidi/transfer/for_unfmt.hpp"
+#include "zizidi/transfer/unformatted.hpp"
+#include "zizidi/io/transfer_statement.hpp"
 
 namespace vornmd {
 namespace {
@@ -82,7 +83,7 @@ for_status read_lead_word(lub* unit, bool first) {
     const uint32_t word = load_word(unit->readahead_next, big_endian_words(unit));
     const int32_t length = static_cast<int32_t>(word);
     if (length == INT32_MIN) return unfmt_cond::bad_structure;
-    lub::unformatted_state& st = unit->unfmt;
+    lub::unformatted_state& st = unit->unformatted;
     if (first && length == 1) {
         // The end-file record: one byte 26 between two words of 1.
         if (for_status s = fill(unit, 9, &have)) return s;
@@ -107,7 +108,7 @@ for_status read_trail_word(lub* unit) {
     const int32_t word = static_cast<int32_t>(load_word(unit->readahead_next, big_endian_words(unit)));
     consume(unit, 4);
     const int64_t magnitude = word < 0 ? -static_cast<int64_t>(word) : word;
-    return static_cast<uint64_t>(magnitude) == unit->unfmt.through ? 0 : unfmt_cond::bad_structure;
+    return static_cast<uint64_t>(magnitude) == unit->unformatted.through ? 0 : unfmt_cond::bad_structure;
 }
 
 for_status next_subrecord(lub* unit) {
@@ -116,7 +117,7 @@ for_status next_subrecord(lub* unit) {
 }
 
 for_status copy_variable(lub* unit, uint8_t* dest, uint64_t count) {
-    lub::unformatted_state& st = unit->unfmt;
+    lub::unformatted_state& st = unit->unformatted;
     while (count > 0) {
         if (st.left == 0) {
             if (!st.continued) return unfmt_cond::too_much_data;
@@ -182,7 +183,7 @@ for_status skip_bytes(lub* unit, uint64_t count) {
 }
 
 for_status end_variable(lub* unit) {
-    lub::unformatted_state& st = unit->unfmt;
+    lub::unformatted_state& st = unit->unformatted;
     for (;;) {
         if (for_status s = skip_bytes(unit, st.left)) return s;
         st.left = 0;
@@ -214,7 +215,7 @@ for_status next_stream_byte(lub* unit, uint8_t* out, bool at_record_start) {
 for_status open_block(lub* unit, bool at_record_start) {
     uint8_t mark = 0;
     if (for_status s = next_stream_byte(unit, &mark, at_record_start)) return s;
-    lub::unformatted_state& st = unit->unfmt;
+    lub::unformatted_state& st = unit->unformatted;
     if (mark == compat_end_mark) {
         --unit->record_cursor;  // the end mark stays: every later READ meets it too
         return at_record_start ? cond::end_of_file_alt : unfmt_cond::bad_structure;
@@ -230,11 +231,11 @@ for_status open_block(lub* unit, bool at_record_start) {
 for_status close_block(lub* unit) {
     uint8_t mark = 0;
     if (for_status s = next_stream_byte(unit, &mark, false)) return s;
-    return mark == unit->unfmt.block_length ? 0 : unfmt_cond::bad_structure;
+    return mark == unit->unformatted.block_length ? 0 : unfmt_cond::bad_structure;
 }
 
 for_status copy_blocked(lub* unit, uint8_t* dest, uint64_t count) {
-    lub::unformatted_state& st = unit->unfmt;
+    lub::unformatted_state& st = unit->unformatted;
     while (count > 0) {
         if (st.left == 0) {
             if (for_status s = close_block(unit)) return s;
@@ -264,7 +265,7 @@ for_status copy_blocked(lub* unit, uint8_t* dest, uint64_t count) {
 }
 
 for_status end_blocked(lub* unit) {
-    lub::unformatted_state& st = unit->unfmt;
+    lub::unformatted_state& st = unit->unformatted;
     if (st.segment_last) return 0;  // the last block was closed already
     for (;;) {
         while (st.left > 0) {
@@ -290,7 +291,7 @@ for_status take_segment_control(lub* unit, bool first) {
     unit->record_cursor += 2;
     if (first && control != 1 && control != 3) return unfmt_cond::segment_format;
     if (!first && control != 0 && control != 2) return unfmt_cond::segment_format;
-    unit->unfmt.segment_last = (control & 2) != 0;
+    unit->unformatted.segment_last = (control & 2) != 0;
     return 0;
 }
 
@@ -304,7 +305,7 @@ for_status copy_buffered(lub* unit, uint8_t* dest, uint64_t count) {
     while (count > 0) {
         uint64_t have = static_cast<uint64_t>(unit->record_limit - unit->record_cursor);
         if (have == 0) {
-            if (type == record_type::segmented && !unit->unfmt.segment_last) {
+            if (type == record_type::segmented && !unit->unformatted.segment_last) {
                 if (for_status s = next_segment(unit)) return s;
                 continue;
             }
@@ -334,7 +335,7 @@ bool deferred_fixed(const lub* unit) {
 }
 
 for_status begin_read(lub* unit) {
-    lub::unformatted_state& st = unit->unfmt;
+    lub::unformatted_state& st = unit->unformatted;
     st.left = 0;
     st.continued = 0;
     st.segment_last = 0;
@@ -365,7 +366,7 @@ for_status begin_read(lub* unit) {
 
 // A deferred FIXED record: read now, straight into the variable when it is the one item.
 for_status read_deferred_fixed(lub* unit, const desc_item* item) {
-    lub::unformatted_state& st = unit->unfmt;
+    lub::unformatted_state& st = unit->unformatted;
     st.writing_through = 0;
     if (item != nullptr) {
         unit->direct_target = static_cast<uint8_t*>(item->address);
@@ -390,7 +391,7 @@ for_status copy_record_bytes(lub* unit, uint8_t* dest, uint64_t count) {
 
 for_status read_item(lub* unit, const desc_item& item, const array_shape& shape,
                      item_cursor next) {
-    lub::unformatted_state& st = unit->unfmt;
+    lub::unformatted_state& st = unit->unformatted;
     if (st.writing_through) {
         const bool whole = st.items == 0 && next.desc[0] == FOR_TYPE_END &&
                            static_cast<uint32_t>(item.length) == unit->record_length &&
@@ -416,7 +417,7 @@ for_status read_item(lub* unit, const desc_item& item, const array_shape& shape,
 }
 
 for_status end_read(lub* unit) {
-    lub::unformatted_state& st = unit->unfmt;
+    lub::unformatted_state& st = unit->unformatted;
     st.single_item = 0;
     if (is_blocked(unit)) return end_blocked(unit);
     const uint8_t type = unit_record_type(unit);
@@ -455,7 +456,7 @@ int transfer(for_word* frame, lub* unit, const uint8_t* desc, const for_word* ad
             return end_statement(frame, unit, family::read_seq_unformatted);
         }
         if (for_status s = read_item(unit, item, shape, cursor)) return fail(unit, s);
-        ++unit->unfmt.items;
+        ++unit->unformatted.items;
     }
 }
 
@@ -493,8 +494,8 @@ extern "C" FOR_EXPORT int for_read_seq(for_word* frame, int32_t unit_number, uin
     start_result r = start_statement(frame, unit_number, flags, extra, family::read_seq_unformatted);
     if (r.unit == nullptr) return r.status;
     lub* unit = r.unit;
-    unit->unfmt.items = 0;
-    unit->unfmt.single_item = 0;
+    unit->unformatted.items = 0;
+    unit->unformatted.single_item = 0;
     if (for_status s = begin_read(unit)) return fail(unit, s);
     return transfer(frame, unit, desc, addr);
 }

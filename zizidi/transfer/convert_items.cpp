@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "vornmd/vornmd.h"
-#include "zizidi/transfer/for_unfmt.hpp"
+#include "zizidi/transfer/unformatted.hpp"
 
 namespace vornmd {
 namespace {

@@ -2,7 +2,7 @@
 // contiguous data without conversion, single values otherwise.
 #pragma once
 
-#include "zizidi/transfer/for_unfmt.hpp"
+#include "zizidi/transfer/unformatted.hpp"
 
 namespace vornmd {
 

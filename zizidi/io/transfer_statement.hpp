@@ -1,0 +1,35 @@
+// The start and end steps every data-transfer statement shares (the implicit OPEN among them).
+#pragma once
+
+#include <cstdint>
+
+#include "vornmd/abi.h"
+#include "zizidi/core/lub.hpp"
+#include "zizidi/core/statement_family.hpp"
+
+namespace vornmd {
+
+// The common start call: acquire (with the family's statement kind), copy flags, implicit
+// OPEN, access and form checks. On success *out holds the owned unit. On failure the
+// return value is what the entry returns to compiled code (the error exit has run).
+struct start_result {
+    lub* unit;
+    int status;  // 0, or the value the entry returns
+};
+start_result start_statement(for_word* frame, int32_t unit, uint32_t flags, uint32_t extra,
+                             family fam);
+// start_statement for one family, with the other families' steps folded away.
+start_result start_sequential_formatted_read(for_word* frame, int32_t unit, uint32_t flags,
+                                             uint32_t extra);
+start_result start_sequential_formatted_write(for_word* frame, int32_t unit, uint32_t flags,
+                                              uint32_t extra);
+start_result start_sequential_list_read(for_word* frame, int32_t unit, uint32_t flags,
+                                        uint32_t extra);
+// Copies the options of a statement's flags word (and extra flags) that shape a connection
+// into a unit that the statement is about to connect.
+void copy_connection_flags(lub* unit, uint32_t flags, uint32_t extra);
+
+// Ends the statement: clears the per-statement bits, releases the unit, clears frame word 1.
+int end_statement(for_word* frame, lub* unit, family fam);
+
+}  // namespace vornmd
