@@ -12,6 +12,9 @@ function(vornmd_subsystem name)
   else()
     file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   endif()
+  if(NOT sources)
+    return()  # a subsystem still to be built
+  endif()
   file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${dir}/*.hpp)
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS ${dir}/*.cpp)
 
