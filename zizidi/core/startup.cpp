@@ -121,7 +121,7 @@ extern "C" FOR_EXPORT int for_rtl_init_(int* argc, char** argv) {
         return 1;
     }
     allocate_exception_context();
-    plat::set_last_error(0);
+    plat::set_last_error(plat::win_error::success);
     install_console_control_handler_hook();
     if (for_check_env_name("FOR_NOERROR_DIALOGS")) plat::set_error_mode(0x8003);
     fp_clear_status_word_hook();
