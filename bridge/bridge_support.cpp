@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "bridge/bridge.hpp"
+#include "zizidi/diag/conditions.hpp"
 
 namespace vornmd::bridge {
 
@@ -37,7 +38,7 @@ void report(gf_common* c, int result) {
 namespace {
 // The number IOSTAT= receives for a form the library does not have: the user-message
 // condition that the severe diagnostic shows.
-constexpr int32_t unsupported_number = 408;
+constexpr int32_t unsupported_number = error_number::emitted_severe;
 constexpr int32_t severe_user_message = 4 << 26;
 
 void fill(char* out, size_t size, const char* text) {

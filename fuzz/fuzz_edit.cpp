@@ -44,7 +44,7 @@ struct guarded {
 
 bool allowed(for_status s, bool output) {
     using namespace vornmd;
-    return s == 0 || s == edit_status::type_mismatch || s == edit_status::input_conversion ||
+    return s == 0 || s == cond::type_mismatch || s == cond::input_conversion ||
            s == cond::invalid_argument || (output && s == cond::output_conversion);
 }
 

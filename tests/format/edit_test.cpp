@@ -21,9 +21,9 @@ namespace {
 
 constexpr for_status ok = 0;
 constexpr for_status e48 = cond::invalid_argument;
-constexpr for_status e61 = edit_status::type_mismatch;
+constexpr for_status e61 = cond::type_mismatch;
 constexpr for_status e63 = cond::output_conversion;
-constexpr for_status e64 = edit_status::input_conversion;
+constexpr for_status e64 = cond::input_conversion;
 
 // One item value: its type code, its bytes (element length) and a fill for input tests.
 struct value {

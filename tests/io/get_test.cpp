@@ -25,8 +25,8 @@ using test::TempDir;
 
 std::string bytes_of(const char* text, size_t n) { return std::string(text, n); }
 
-constexpr for_status too_long = severe_condition(22);
-constexpr for_status no_such_record = severe_condition(36);
+constexpr for_status too_long = cond::record_too_long;
+constexpr for_status no_such_record = cond::no_such_record;
 
 // A unit block set up by hand on a file, as a connection leaves it. Units made on the same
 // path with the same node share the file's line state.

@@ -75,7 +75,7 @@ void block_signals(plat::signal_save* save);
 void restore_signals(const plat::signal_save* save);
 
 // Global-resource lock discipline: up to 1,439,999 atomic exchanges with yields and
-// sleeps; 0 on success, condition 0xC0000098 (error 152) when every attempt failed.
+// sleeps; 0 on success, cond::contention (error 152) when every attempt failed.
 // The first attempt is made inline: a free lock word costs one exchange.
 for_status global_lock_acquire_after_miss(volatile int32_t* lock_word);
 inline for_status global_lock_acquire(volatile int32_t* lock_word) {

@@ -22,16 +22,17 @@ constexpr size_t template_capacity = 393;
 constexpr size_t message_text_capacity = 396;  // 395 characters and the terminator
 constexpr size_t system_text_capacity = 1024;
 // The code of the software exception that stops an attached debugger at a severe error.
-constexpr uint32_t debug_exception_code = 0xC0000025u;
+constexpr uint32_t debug_exception_code = plat::exception_code::noncontinuable_exception;
 constexpr uint32_t exception_noncontinuable = 1u;
-constexpr for_status noncontinuable_message = 0xC00000A9u;  // 169
 // The console units are looked at the way INQUIRE does: their pending records stay as
 // they are and their positioning marks are kept.
 constexpr uint8_t look_kind = statement_kind::inquire;
 
 bool is_traceback_kind(for_status condition) {
-    return condition == 0x00000194u || condition == 0x40000195u ||
-           condition == 0x40000196u || condition == 0x80000197u;
+    return condition == cond::emitted_plain_traceback ||
+           condition == cond::emitted_info_traceback ||
+           condition == cond::emitted_warning_traceback ||
+           condition == cond::emitted_error_traceback;
 }
 
 // The prefix of a caller-given template follows the severity given with it.
@@ -136,7 +137,8 @@ void for__message(const message_request& request, va_list args) {
 
     if (severity_bits == severity::severe) {
         if (for_check_env_name("FOR_GENERATE_DEBUG_EXCEPTION") &&
-            request.condition != noncontinuable_message && context != nullptr && !continue_mark) {
+            request.condition != cond::noncontinuable_exception && context != nullptr &&
+            !continue_mark) {
             // Stops an attached debugger here. Where control comes back (no debugger
             // catches it on this system), the diagnostic is still shown and the program
             // ends: a severe error never goes on silently.

@@ -55,7 +55,7 @@ for_status start_stop_record(lub* unit) {
         return cond::internal_error;
     }
     if (type == record_type::segmented && unit->device_class == device_class::fmt_seq_device)
-        return severe_condition(44);
+        return cond::inconsistent_record_type;
     if (unit->buffer_base == nullptr) return cond::write_error;
     if (prepare_for_output(unit, 0) != 0) return cond::write_error;
     if (unit->node != nullptr) unit->node->needs_reposition = 0;

@@ -64,14 +64,14 @@ void fill_variable(char* buffer, int length, const char* text) {
 
 // The diagnostics that for_emit_diagnostic issues, by kind (code >> 26).
 constexpr for_status emit_conditions[9] = {
-    0x00000190u, 0x40000191u, 0x40000192u, 0x80000193u, 0xC0000198u,
-    0x00000194u, 0x40000195u, 0x40000196u, 0x80000197u,
+    cond::emitted_plain, cond::emitted_info, cond::emitted_warning, cond::emitted_error,
+    cond::emitted_severe, cond::emitted_plain_traceback, cond::emitted_info_traceback,
+    cond::emitted_warning_traceback, cond::emitted_error_traceback,
 };
 constexpr size_t emit_buffer_size = 8196;
 constexpr int emit_text_limit = 8192;
-constexpr for_status emit_overflow = 0xC000018Fu;  // 399
-constexpr int ff_error_base_index_limit = 219;
-constexpr for_status ff_error_base = 0xC000021Cu;  // 540
+constexpr int ff_error_base_index_limit =
+    error_number::namelist_subscript - error_number::subscript_expression_out_of_range;
 constexpr int math_library_class = 15;
 constexpr char io_message_suffix[] = ", unit %d, file %s\r\n";
 
@@ -117,7 +117,7 @@ FOR_EXPORT void for_emit_diagnostic(int32_t code, const char* format, int reserv
     int length = std::vsnprintf(text, emit_buffer_size, format != nullptr ? format : "", args);
 #pragma GCC diagnostic pop
     va_end(args);
-    if (length > emit_text_limit) for__signal(emit_overflow, 1, code);
+    if (length > emit_text_limit) for__signal(cond::diagnostic_overflow, 1, code);
     int32_t kind = code >> 26;
     if (kind >= 0 && kind <= 8) for__signal(emit_conditions[kind], 1, text);
     std::free(text);
@@ -125,9 +125,12 @@ FOR_EXPORT void for_emit_diagnostic(int32_t code, const char* format, int reserv
 
 FOR_EXPORT void __FF_error(int index, int message_class, ...) {
     (void)message_class;
-    for_status condition = (index >= 0 && index <= ff_error_base_index_limit)
-                               ? ff_error_base + static_cast<uint32_t>(index)
-                               : cond::internal_error;
+    // Index n is the catalog's numbered family from the subscript message on: error 540 + n.
+    for_status condition =
+        (index >= 0 && index <= ff_error_base_index_limit)
+            ? severe_condition(error_number::subscript_expression_out_of_range +
+                               static_cast<uint32_t>(index))
+            : cond::internal_error;
     message_request request{};
     request.condition = condition;
     request.arg_count = 1;

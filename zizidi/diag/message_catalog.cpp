@@ -34,7 +34,8 @@ static_assert(conditions_ascending(), "the catalog is searched in ascending orde
 constexpr const char* severity_prefixes[5] = {
     "zizidi", "zizidi: info", "zizidi: warning", "zizidi: error", "zizidi: severe",
 };
-constexpr for_status warning_conditions[2] = {0x40000192U, 0x40000196U};
+constexpr for_status warning_conditions[2] = {cond::emitted_warning,
+                                              cond::emitted_warning_traceback};
 
 }  // namespace
 

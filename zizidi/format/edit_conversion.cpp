@@ -169,10 +169,10 @@ inline void store_low_bytes(void* p, item_class c, uint64_t v) {
 inline bool cvt_succeeded(int32_t s) { return s == 0 || s == CVT_NAN || s == CVT_INFINITY; }
 inline for_status output_status(int32_t s) {
     if (cvt_succeeded(s)) return 0;
-    return s == CVT_OUT_OF_RANGE ? edit_status::input_conversion : cond::output_conversion;
+    return s == CVT_OUT_OF_RANGE ? cond::input_conversion : cond::output_conversion;
 }
 inline for_status input_status(int32_t s) {
-    return cvt_succeeded(s) ? 0 : edit_status::input_conversion;
+    return cvt_succeeded(s) ? 0 : cond::input_conversion;
 }
 
 // ---- the statement's options ----
@@ -219,13 +219,13 @@ for_status output_integer(item_class c, const void* p, int32_t w, int32_t m, boo
             s = cvt_unsigned_to_text(static_cast<uint32_t>(load_unsigned(p, c)), w, 10, m, out);
             break;
         case item_class::u8: s = cvt_unsigned64_to_text(load_unsigned(p, c), w, 10, m, out); break;
-        default: return edit_status::type_mismatch;
+        default: return cond::type_mismatch;
     }
     return output_status(s);
 }
 
 for_status output_logical(item_class c, const void* p, int32_t w, uint32_t marks, char* out) {
-    if (!is_integer_class(c)) return edit_status::type_mismatch;
+    if (!is_integer_class(c)) return cond::type_mismatch;
     const bool nonzero_true = (marks & edit_option::nonzero_is_true) != 0;
     const int64_t v = load_value(p, c);
     int32_t s;
@@ -252,7 +252,7 @@ for_status output_bits(item_class c, const desc_item& item, int32_t w, int32_t m
     } else if (c == item_class::chr) {
         s = cvt_data_to_text(item.address, w, item.element_length, radix, m, out);
     } else {
-        if (item.element_length < 4) return edit_status::type_mismatch;
+        if (item.element_length < 4) return cond::type_mismatch;
         uint32_t first;
         std::memcpy(&first, item.address, 4);
         s = cvt_unsigned_to_text(first, w, radix, m, out);
@@ -296,7 +296,7 @@ for_status output_bits(item_class c, const desc_item& item, int32_t w, int32_t m
 // ---- input pieces ----
 
 for_status input_chars(const desc_item& item, const char* field, int32_t w, bool free_form) {
-    if (w < 0) return edit_status::input_conversion;
+    if (w < 0) return cond::input_conversion;
     const int32_t length = item.element_length > 0 ? item.element_length : 0;
     auto* dst = static_cast<char*>(item.address);
     if (w >= length) {
@@ -369,7 +369,7 @@ for_status input_integer(item_class c, void* p, const char* field, int32_t w, in
             store_low_bytes(p, c, v);
             break;
         }
-        default: return edit_status::type_mismatch;
+        default: return cond::type_mismatch;
     }
     return input_status(s);
 }
@@ -388,7 +388,7 @@ for_status input_bits(item_class c, const desc_item& item, const char* field, in
     } else if (c == item_class::chr) {
         s = cvt_text_to_data(field, w, item.element_length, radix, blank, item.address);
     } else {
-        if (item.element_length < 4) return edit_status::type_mismatch;
+        if (item.element_length < 4) return cond::type_mismatch;
         uint32_t v = 0;
         s = cvt_text_to_unsigned(field, w, radix, blank, &v);
         std::memcpy(item.address, &v, 4);
@@ -443,7 +443,7 @@ for_status edit_output(stmt_block* block, const desc_item& item, uint8_t* destin
             return output_bits(c, item, f.w, f.d, radix_of(desc.kind), out);
         case edit_kind::d: case edit_kind::e: case edit_kind::en: case edit_kind::es:
         case edit_kind::f:
-            if (!is_real_class(c)) return edit_status::type_mismatch;
+            if (!is_real_class(c)) return cond::type_mismatch;
             return output_real(c, item.address, f, desc, options_of(block), out);
         case edit_kind::g:
             if (is_real_class(c)) return output_real(c, item.address, f, desc, options_of(block), out);
@@ -454,7 +454,7 @@ for_status edit_output(stmt_block* block, const desc_item& item, uint8_t* destin
                 const bool sp = (f.modes & edit_mode::sp) != 0;
                 return output_integer(c, item.address, f.w, 1, sp, out);  // as Iw.1
             }
-            return edit_status::type_mismatch;
+            return cond::type_mismatch;
     }
     return cond::invalid_argument;
 }
@@ -474,7 +474,7 @@ for_status edit_input(stmt_block* block, const uint8_t* field, const desc_item& 
             if (free_form && is_integer_class(c)) return input_logical(c, item.address, text, f.w);
             return input_integer(c, item.address, text, f.w, blank);
         case edit_kind::l:
-            if (!is_integer_class(c)) return edit_status::type_mismatch;
+            if (!is_integer_class(c)) return cond::type_mismatch;
             return input_logical(c, item.address, text, f.w);
         case edit_kind::b: case edit_kind::o: case edit_kind::z:
             return input_bits(c, item, text, f.w, radix_of(desc.kind), blank);
@@ -487,12 +487,12 @@ for_status edit_input(stmt_block* block, const uint8_t* field, const desc_item& 
                 }
                 return input_real(c, item.address, block, text);
             }
-            if (desc.kind != edit_kind::g) return edit_status::type_mismatch;
+            if (desc.kind != edit_kind::g) return cond::type_mismatch;
             if (c == item_class::chr) return input_chars(item, text, f.w, free_form);
             if (is_logical_code(item.type) || (free_form && is_integer_class(c)))
                 return input_logical(c, item.address, text, f.w);
             if (is_integer_class(c)) return input_integer(c, item.address, text, f.w, blank);
-            return edit_status::type_mismatch;
+            return cond::type_mismatch;
     }
     return cond::invalid_argument;
 }

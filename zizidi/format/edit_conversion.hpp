@@ -10,28 +10,24 @@
 #include "vornmd/vornmd.h"
 #include "zizidi/core/for_desc_item.hpp"
 #include "zizidi/core/stmt_block.hpp"
+#include "zizidi/diag/conditions.hpp"
 #include "zizidi/format/for_intrp_fmt.hpp"
 
 namespace vornmd {
 
-// Conditions the edit conversion returns besides cond::output_conversion (63, error
-// severity) and cond::invalid_argument (48).
-namespace edit_status {
-inline constexpr for_status type_mismatch = 0xC000003D;     // 61 format/variable-type mismatch
-inline constexpr for_status input_conversion = 0xC0000040;  // 64 input conversion error
-}
-
 // Writes exactly block->fmt.w characters at `destination` for the value at item.address
 // (item.type, item.element_length). The descriptor is block->fmt (opcode, w, d, e, scale,
-// modes); block->edit_options carries the callers' marks. Returns 0, 61, 63 (error
-// severity), 64 or 48.
+// modes); block->edit_options carries the callers' marks. Returns 0, cond::type_mismatch,
+// cond::output_conversion (error severity), cond::input_conversion or cond::invalid_argument.
 // The minus sign of a negative zero is kept when the edit_option mark or the owning unit's
 // device_flag::keep_negative_zero says so. G writes a zero in F form under the newer_rules
 // mark (the statement's flags bit 18) unless the conversion is marked list-directed.
 // Q writes nothing and returns 0.
 for_status edit_output(stmt_block* block, const desc_item& item, uint8_t* destination);
-// Reads exactly block->fmt.w characters at `field` into the item. Returns 0, 61, 64 or 48.
-// On error 64 a 1 or 2-byte item holds 0; other items hold what the conversion stored.
+// Reads exactly block->fmt.w characters at `field` into the item. Returns 0,
+// cond::type_mismatch, cond::input_conversion or cond::invalid_argument. On
+// cond::input_conversion a 1 or 2-byte item holds 0; other items hold what the conversion
+// stored.
 // Q stores nothing and returns 0 (the formatted statement counts the characters left).
 for_status edit_input(stmt_block* block, const uint8_t* field, const desc_item& item);
 
@@ -68,7 +64,8 @@ constexpr bool is_real_op_with_width(uint8_t op) {
 }
 // Converts the w characters at `field` into the REAL(8) at `address` under the block's
 // scale factor, d and modes, as edit_input does for a REAL(8) item under a REAL descriptor
-// (not free-form). The item holds what the conversion stored, also on error 64.
+// (not free-form). The item holds what the conversion stored, also on
+// cond::input_conversion.
 [[gnu::always_inline]] inline for_status edit_input_real8(const stmt_block* block,
                                                          const uint8_t* field, int32_t w,
                                                          void* address) {
@@ -77,7 +74,7 @@ constexpr bool is_real_op_with_width(uint8_t op) {
     const int32_t s = cvt_text_to_ieee_t(reinterpret_cast<const char*>(field), w, f.scale, f.d,
                                          float_input_flags(block), &v);
     std::memcpy(address, &v, 8);
-    return s == 0 || s == CVT_NAN || s == CVT_INFINITY ? 0 : edit_status::input_conversion;
+    return s == 0 || s == CVT_NAN || s == CVT_INFINITY ? 0 : cond::input_conversion;
 }
 
 }  // namespace vornmd

@@ -11,8 +11,6 @@
 namespace vornmd {
 namespace {
 
-constexpr for_status syntax_error = 0xC000003Eu;     // 62, returned to the statement
-constexpr for_status syntax_diagnostic = 0x4000003Au;  // 58, informational, quotes the text
 constexpr size_t quoted_text_limit = 80;
 constexpr int max_depth = 8;  // the outermost parenthesis included
 
@@ -94,13 +92,13 @@ struct compiler {
     for_status syntax_at(size_t at) const {
         const size_t rest = at < length ? length - at : 0;
         const int shown = static_cast<int>(rest < quoted_text_limit ? rest : quoted_text_limit);
-        for__signal(syntax_diagnostic, 2, shown, rest != 0 ? text + at : "");
-        return syntax_error;
+        for__signal(cond::format_syntax_at, 2, shown, rest != 0 ? text + at : "");
+        return cond::format_syntax;
     }
 
     for_status reserve(uint32_t bytes) {
         const uint64_t needed = uint64_t{used} + bytes;
-        if (needed > FOR_FMT_MAX_BYTES) return syntax_error;  // offsets must fit 16 bits
+        if (needed > FOR_FMT_MAX_BYTES) return cond::format_syntax;  // offsets must fit 16 bits
         if (needed <= capacity) return 0;
         const uint32_t grown = static_cast<uint32_t>(
             (needed + fmt_compile_block - 1) / fmt_compile_block * fmt_compile_block);
@@ -112,7 +110,7 @@ struct compiler {
     }
 
     for_status emit_long(uint8_t op, int64_t er, int64_t ew, int64_t ed, int64_t ee) {
-        if (ed > 255 || ee > 255) return syntax_error;  // d, m and e are one byte each
+        if (ed > 255 || ee > 255) return cond::format_syntax;  // d, m and e are one byte each
         if (for_status s = reserve(FOR_FMT_LONG_BYTES)) return s;
         for_fmt_long el{};
         el.opcode = op;
@@ -133,7 +131,7 @@ struct compiler {
     }
 
     for_status emit_string(const char* s, size_t n) {
-        if (n > 0xFFFFu) return syntax_error;
+        if (n > 0xFFFFu) return cond::format_syntax;
         const uint32_t padded = static_cast<uint32_t>((n + 3) & ~size_t{3});
         if (for_status st = reserve(FOR_FMT_STRING_HEAD_BYTES + padded)) return st;
         for_fmt_string_head head{};
@@ -165,14 +163,14 @@ struct compiler {
             case 1: w = number; break;
             case 2: d = number; m_preset = false; break;
             case 3: e = number; break;
-            default: return syntax_error;
+            default: return cond::format_syntax;
             }
             ++fields;
         }
         uint8_t op = static_cast<uint8_t>(pending);
         if (fields > field_count[op]) op = wider_form(op);
         if (fields == 2 && m_preset) fields = 3;  // "I5" is I5.1
-        if (fields != field_count[op]) return syntax_error;
+        if (fields != field_count[op]) return cond::format_syntax;
         for_status s = emit_long(op, r, w, d, e);
         clear_pending();
         return s;
@@ -231,7 +229,7 @@ for_status compiler::character(char c) {
         ++pos;
         return 0;
     case ')':
-        return syntax_error;  // handled by run()
+        return cond::format_syntax;  // handled by run()
     case ',':
         if (signed_pending) return syntax_at(pos);
         if (pending < 0) {
@@ -382,7 +380,7 @@ for_status compiler::character(char c) {
     }
     case 'X':
         if (signed_pending) return syntax_at(pos);
-        if (pending >= 0) return syntax_error;  // silent: X glued to a pending element
+        if (pending >= 0) return cond::format_syntax;  // silent: X glued to a pending element
         if (for_status s = emit_control(11, has_number ? number : 1)) return s;
         ++pos;
         return 0;
@@ -406,7 +404,7 @@ for_status compiler::run() {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
         if (c >= '0' && c <= '9') {
             number = number * 10 + (c - '0');
-            if (number > INT32_MAX) return syntax_error;  // cannot be placed in an operand
+            if (number > INT32_MAX) return cond::format_syntax;  // cannot be placed in an operand
             has_number = true;
             ++pos;
             continue;

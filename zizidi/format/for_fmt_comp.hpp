@@ -9,9 +9,9 @@
 namespace vornmd {
 
 // Compiles `length` characters of format text into a newly allocated fmt_code (released
-// with release_compiled_format). Returns 0; 62 (0xC000003E) for a syntax error, after
-// diagnostic 58 when the error is at a character; 41 (0xC0000029) when memory runs out.
-// On failure *out is null.
+// with release_compiled_format). Returns 0; cond::format_syntax for a syntax error, after
+// the diagnostic cond::format_syntax_at when the error is at a character; cond::no_memory
+// when memory runs out. On failure *out is null.
 for_status compile_format(const char* text, size_t length, uint8_t** out);
 void release_compiled_format(uint8_t* code);
 

@@ -10,9 +10,6 @@
 namespace vornmd {
 namespace {
 
-constexpr for_status syntax_error = 0xC000003Eu;    // 62: invalid element or scale factor
-constexpr for_status vfe_value_error = 0xC0000044u; // 68
-constexpr for_status infinite_loop = 0xC000003Cu;   // 60
 constexpr int max_groups = 8;
 constexpr uint32_t output_growth = 512;
 constexpr int64_t max_column_offset = INT32_MAX;
@@ -112,17 +109,17 @@ constexpr uint64_t integer_like_ops = op_mask(integer_like);
 // Reads the element at `at`, checking that it lies inside the fmt_code's 32767 bytes.
 for_status read_element(const format_state& f, const uint8_t* at, element* el) {
     const int64_t offset = at - f.origin;
-    if (offset < 0 || offset + 4 > FOR_FMT_MAX_BYTES) return syntax_error;
+    if (offset < 0 || offset + 4 > FOR_FMT_MAX_BYTES) return cond::format_syntax;
     const uint8_t code = at[0];
     if (code <= FOR_FMT_LAST_LONG && code != FOR_FMT_STRING) {
         // The long form sets every field: the common case is not cleared first.
-        if (offset + FOR_FMT_LONG_BYTES > FOR_FMT_MAX_BYTES) return syntax_error;
+        if (offset + FOR_FMT_LONG_BYTES > FOR_FMT_MAX_BYTES) return cond::format_syntax;
         for_fmt_long l;
         std::memcpy(&l, at, sizeof l);
         const uint8_t vfe_flags = l.vfe_flags & FOR_FMT_VFE_ALL;
         *el = element{l.opcode, vfe_flags, l.r, l.w, l.d, l.e, at + FOR_FMT_LONG_BYTES, nullptr,
                       vfe_flags != 0 ? FOR_FMT_LONG_VFE_BYTES : FOR_FMT_LONG_BYTES};
-        if (offset + el->size > FOR_FMT_MAX_BYTES) return syntax_error;
+        if (offset + el->size > FOR_FMT_MAX_BYTES) return cond::format_syntax;
         return 0;
     }
     *el = element{};
@@ -154,9 +151,9 @@ for_status read_element(const format_state& f, const uint8_t* at, element* el) {
         case operands::scale: el->w = static_cast<int8_t>(at[2]); break;
         }
     } else {
-        return syntax_error;  // 52 and everything above 99
+        return cond::format_syntax;  // 52 and everything above 99
     }
-    if (offset + el->size > FOR_FMT_MAX_BYTES) return syntax_error;
+    if (offset + el->size > FOR_FMT_MAX_BYTES) return cond::format_syntax;
     return 0;
 }
 
@@ -193,24 +190,24 @@ for_status apply_vfes(const lub* unit, const format_state& f, element* el) {
     if (el->vfe_flags & FOR_FMT_VFE_R) {
         if (!vfe_value(unit, el->refs, &v)) return cond::internal_error;
         const bool counts = el->op == fmt_op::x || el->op == fmt_op::tl || el->op == fmt_op::tr;
-        if (check && (counts ? (v < 0 || v > 32767) : v < 1)) return vfe_value_error;
+        if (check && (counts ? (v < 0 || v > 32767) : v < 1)) return cond::vfe_value_error;
         el->r = v;
     }
     if (el->vfe_flags & FOR_FMT_VFE_W) {
         if (!vfe_value(unit, el->refs + 4, &v)) return cond::internal_error;
         const bool bad = el->op == fmt_op::p ? (v < -128 || v > 127) : (v < 0 || v > 32767);
-        if (check && bad) return vfe_value_error;
+        if (check && bad) return cond::vfe_value_error;
         el->w = v;
     }
     if (el->vfe_flags & FOR_FMT_VFE_D) {
         if (!vfe_value(unit, el->refs + 8, &v)) return cond::internal_error;
-        if (check && static_cast<int16_t>(v) < 0) return vfe_value_error;
+        if (check && static_cast<int16_t>(v) < 0) return cond::vfe_value_error;
         el->d = static_cast<uint16_t>(v);
     }
     if (el->vfe_flags & FOR_FMT_VFE_E) {
         if (!vfe_value(unit, el->refs + 12, &v)) return cond::internal_error;
         const int16_t e16 = static_cast<int16_t>(v);
-        if (check && (e16 < 0 || e16 > 255)) return vfe_value_error;
+        if (check && (e16 < 0 || e16 > 255)) return cond::vfe_value_error;
         el->e = static_cast<uint16_t>(v);
     }
     return 0;
@@ -467,7 +464,7 @@ for_status next_descriptor(lub* unit) {
             f.current = f.base + f.reversion;
             return finish();
         case fmt_op::group_start: {
-            if (f.depth >= max_groups) return syntax_error;
+            if (f.depth >= max_groups) return cond::format_syntax;
             ++f.depth;
             if (f.depth == 1) f.reversion = static_cast<int16_t>(offset_in(f, at));
             const int32_t passes = el.r < 1 ? 1 : (el.r > 0xFFFF ? 0xFFFF : el.r);
@@ -476,7 +473,7 @@ for_status next_descriptor(lub* unit) {
             continue;
         }
         case fmt_op::group_end:
-            if (f.depth == 0) return syntax_error;  // no group is open
+            if (f.depth == 0) return cond::format_syntax;  // no group is open
             if (f.group_count[f.depth] <= 1) {
                 --f.depth;
             } else {
@@ -496,7 +493,7 @@ for_status next_descriptor(lub* unit) {
             f.modes = (f.modes & ~(edit_mode::sp | edit_mode::ss)) | edit_mode::s;
             continue;
         case fmt_op::p:
-            if (el.w < -128 || el.w > 127) return syntax_error;
+            if (el.w < -128 || el.w > 127) return cond::format_syntax;
             f.scale = static_cast<int8_t>(el.w);
             continue;
         case fmt_op::x:
@@ -520,13 +517,13 @@ for_status next_descriptor(lub* unit) {
             f.text = el.text;
             return finish();
         default:
-            if (!is_data_descriptor(el.op)) return syntax_error;  // 0 and 52..
+            if (!is_data_descriptor(el.op)) return cond::format_syntax;  // 0 and 52..
             if (integer_like(el.op)) f.d = 1;
             f.marks |= format_mark::data_seen;
             return finish();
         }
     }
-    return infinite_loop;
+    return cond::infinite_format_loop;
 }
 
 }  // namespace vornmd

@@ -81,7 +81,7 @@ for_status fmt_input_value(fmt_call& c, const fmt_value& v, bool* eor_after) {
             counted = reach;
             if (s.nonadvancing) *eor_after = true;
         } else if (s.newer_rules) {
-            return s.nonadvancing ? cond::end_of_record : fmt_cond::too_much_data;
+            return s.nonadvancing ? cond::end_of_record : cond::too_much_data;
         } else {
             field_width = reach;
             counted = reach;
@@ -117,7 +117,7 @@ for_status fmt_input_string(fmt_call& c) {
 
 for_status fmt_input_q(fmt_call& c, const fmt_value& v) {
     if (!is_integral_type(v.type) || !(v.length == 1 || v.length == 2 || v.length == 4 || v.length == 8))
-        return fmt_cond::type_mismatch;
+        return cond::type_mismatch;
     const int64_t left = available(c.unit);
     switch (v.length) {
     case 1: { int8_t n = static_cast<int8_t>(left); std::memcpy(v.address, &n, 1); break; }

@@ -115,7 +115,7 @@ namespace {
     }
     c.block->fmt.w = scratch_width;
     const for_status st = edit_output(c.block, item, scratch);
-    if (st == 0 || condition_number(st) == 63) {
+    if (st == 0 || condition_number(st) == error_number::output_conversion) {
         int32_t first = 0;
         while (first < scratch_width && scratch[first] == ' ') ++first;
         const int32_t n = scratch_width - first;
@@ -159,12 +159,12 @@ for_status fmt_output_value(fmt_call& c, const fmt_value& v) {
         if (for_status room = room_for(c, w)) return room;
         fill_gap(u);
         st = edit_output(b, item, u->record_cursor);
-        if (st == 0 || condition_number(st) == 63) advance(u, w);
+        if (st == 0 || condition_number(st) == error_number::output_conversion) advance(u, w);
     } else {
         st = output_shortest(c, item, scratch_width);
     }
     if (st == 0) return 0;
-    if (condition_number(st) == 63) {
+    if (condition_number(st) == error_number::output_conversion) {
         // The remaining items are still written; the error is reported at the end.
         if (s.deferred_error == 0) s.deferred_error = st;
         return 0;

@@ -15,9 +15,9 @@ for_status fmt_direct_begin(fmt_call& c, int64_t record, bool rewrite) {
         if (u->open_flags & open_flag::keyed) return cond::mixed_access;
         // REWRITE replaces the record last transferred.
         record = u->record_number - 1;
-        if (record < 1) return fmt_cond::record_range;
+        if (record < 1) return cond::record_out_of_range;
     } else if (record < 1 || (u->max_record != 0 && record > static_cast<int64_t>(u->max_record))) {
-        return fmt_cond::record_range;
+        return cond::record_out_of_range;
     }
     u->record_number = record;
     if (!s.is_read) {

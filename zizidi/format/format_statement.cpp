@@ -274,7 +274,7 @@ bool input_pending(const lub* unit) {
     lub* u = c.unit;
     formatted_statement_state& s = c.block->formatted;
     if (!s.is_read) {
-        if (u->record_type == record_type::segmented) return fmt_cond::inconsistent_type;
+        if (u->record_type == record_type::segmented) return cond::inconsistent_record_type;
         if (output_pending(u)) return 0;
         if ((u->open_flags & open_flag::readahead_pending) && (u->open_flags & open_flag::disk_file)) {
             if (for_status st = prepare_for_output(u, 0)) return st;
@@ -436,7 +436,7 @@ static int run_item_loop(fmt_call& c) {
                 s.held = true;
                 return 0;
             }
-            if (!s.data_since_end) return fmt_fail(c, fmt_cond::infinite_loop);
+            if (!s.data_since_end) return fmt_fail(c, cond::infinite_format_loop);
             s.data_since_end = false;
             f.r = 0;
             const for_status st = s.is_read ? fmt_next_input_record(c) : fmt_next_output_record(c);
@@ -518,7 +518,7 @@ template <start_family known>
     if (a.rewrite) {
         const lub* existing = find_unit(a.unit);
         if (existing == nullptr || !(existing->open_flags & open_flag::connected))
-            return for__error_before_unit(fmt_cond::no_current_record, a.flags, a.unit);
+            return for__error_before_unit(cond::no_current_record, a.flags, a.unit);
     }
     const start_result r =
         known == start_family::sequential_read

@@ -15,17 +15,6 @@ namespace vornmd {
 // Where the records of a formatted statement come from and go to.
 enum class fmt_medium : uint8_t { sequential, direct, internal };
 
-// Conditions the formatted statements name.
-namespace fmt_cond {
-inline constexpr for_status record_range = 0xC0000019;        // 25
-inline constexpr for_status inconsistent_type = 0xC000002C;   // 44
-inline constexpr for_status no_current_record = 0xC0000035;   // 53
-inline constexpr for_status infinite_loop = 0xC000003C;       // 60
-inline constexpr for_status type_mismatch = 0xC000003D;       // 61
-inline constexpr for_status input_conversion = 0xC0000040;    // 64
-inline constexpr for_status too_much_data = 0xC0000043;       // 67
-}  // namespace fmt_cond
-
 // Diagnostic file names of internal files.
 inline constexpr const char* internal_write_name = "Internal Formatted Write";
 inline constexpr const char* internal_read_name = "Internal Formatted Read";

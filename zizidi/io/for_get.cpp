@@ -22,8 +22,6 @@ constexpr uint32_t standard_input_block = 256;
 // Room beyond the data that a grown VARIABLE buffer keeps for the two length words.
 constexpr uint32_t variable_growth_extra = 12;
 
-constexpr for_status record_too_long = severe_condition(22);
-constexpr for_status no_such_record = severe_condition(36);
 
 uint8_t normalized_type(const lub* unit) {
     return unit->record_type == record_type::variable_old ? record_type::variable
@@ -219,9 +217,9 @@ for_status get_framed_record(lub* unit, uint8_t type) {
 
     const uint64_t needed = uint64_t{header} + length + trailer;
     if (needed > unit->buffer_size) {
-        if (type != record_type::variable) return record_too_long;
+        if (type != record_type::variable) return cond::record_too_long;
         const uint64_t grown = uint64_t{length} + variable_growth_extra;
-        if (grown > 0x7FFFFFFFu) return record_too_long;
+        if (grown > 0x7FFFFFFFu) return cond::record_too_long;
         // A record that runs past the end of a disk file is truncated: no buffer for it.
         const int64_t left = bytes_left_in_file(unit);
         if (left >= 0 && available + static_cast<uint64_t>(left) < needed) return cond::read_error;
@@ -233,7 +231,7 @@ for_status get_framed_record(lub* unit, uint8_t type) {
             uint64_t step = left >= 0 ? grown : uint64_t{unit->buffer_size} * 2;
             if (step > grown) step = grown;
             if (step < 16) step = 16;
-            if (!resize_buffer(unit, static_cast<uint32_t>(step))) return record_too_long;
+            if (!resize_buffer(unit, static_cast<uint32_t>(step))) return cond::record_too_long;
             record = unit->buffer_base;
             if (unit->buffer_size >= grown) break;
             uint32_t got = 0;
@@ -318,7 +316,7 @@ for_status get_line_record(lub* unit, uint8_t terminator) {
         if (available == unit->buffer_size) {
             // A line longer than the buffer: double it and go on reading.
             if (unit->buffer_size > 0x3FFFFFFFu || !resize_buffer(unit, unit->buffer_size * 2))
-                return record_too_long;
+                return cond::record_too_long;
         }
         uint8_t* fresh = unit->buffer_base + available;
         uint32_t ask = unit->buffer_size - available;
@@ -390,7 +388,7 @@ for_status read_failure_status(lub* unit, uint32_t system_code) {
 
 bool low_level_read(plat::handle h, void* buffer, uint32_t count, uint32_t* done,
                     bool /*window_unit_1*/, bool /*window_unit_2*/, uint32_t /*std_output*/) {
-    plat::set_last_error(0);
+    plat::set_last_error(plat::win_error::success);
     return plat::read_file(h, buffer, count, done);
 }
 
@@ -483,7 +481,7 @@ for_status read_direct_record(lub* unit) {
     int64_t position = 0;
     if (unit->record_number < 1 ||
         __builtin_mul_overflow(unit->record_number - 1, static_cast<int64_t>(length), &position))
-        return no_such_record;
+        return cond::no_such_record;
     if (!plat::seek(unit->os_handle, position, plat::seek_from::begin, nullptr)) {
         unit->system_error = plat::last_error();
         return cond::read_error;
@@ -493,19 +491,19 @@ for_status read_direct_record(lub* unit) {
                            (unit->option_flags & option_flag::direct_target_allowed) &&
                            unit->direct_target != nullptr && length == unit->direct_target_length;
     if (to_target) into = unit->direct_target;
-    else if (length > unit->buffer_size) return record_too_long;
+    else if (length > unit->buffer_size) return cond::record_too_long;
 
     uint32_t got = 0;
     if (!read_at_least(unit, into, length, length, &got)) {
         unit->system_error = plat::last_error();
-        return unit->system_error == plat::win_error::handle_eof ? no_such_record
+        return unit->system_error == plat::win_error::handle_eof ? cond::no_such_record
                                                                   : cond::read_error;
     }
-    if (got == 0) return no_such_record;
+    if (got == 0) return cond::no_such_record;
     if (unit->organization == organization::relative &&
         (unit->open_flags & open_flag::default_option) &&
         (into[0] == deleted_record_mark || into[0] == 0))
-        return no_such_record;
+        return cond::no_such_record;
     if (to_target) {
         unit->option_flags |= option_flag::read_into_target;
         unit->record_cursor = unit->record_limit = unit->buffer_base;

@@ -73,7 +73,7 @@ bool size_fits(int cls, int32_t length) {
 
 for_status convert_for_write(const lub* unit, int32_t type, const void* value, int32_t length,
                              uint8_t* out) {
-    if (length <= 0 || length > 16) return unfmt_cond::conversion_failed;
+    if (length <= 0 || length > 16) return cond::conversion_failed;
     std::memcpy(out, value, static_cast<size_t>(length));
     if (is_integer_or_logical(type)) {
         if (big_endian(unit)) reverse_bytes(out, length);
@@ -85,11 +85,11 @@ for_status convert_for_write(const lub* unit, int32_t type, const void* value, i
         return 0;
     }
     const int cls = real_class(type);
-    if (cls == no_class || code > 4) return unfmt_cond::conversion_failed;
+    if (cls == no_class || code > 4) return cond::conversion_failed;
     if (converter routine = write_table[code][cls]) {
-        if (!size_fits(cls, length)) return unfmt_cond::conversion_failed;
+        if (!size_fits(cls, length)) return cond::conversion_failed;
         uint8_t result[16];
-        if (routine(value, 0, result) != CVT_NN_NORMAL) return unfmt_cond::conversion_failed;
+        if (routine(value, 0, result) != CVT_NN_NORMAL) return cond::conversion_failed;
         std::memcpy(out, result, static_cast<size_t>(length));
     }
     if (code == 0 && big_endian(unit)) reverse_bytes(out, length);
@@ -97,7 +97,7 @@ for_status convert_for_write(const lub* unit, int32_t type, const void* value, i
 }
 
 for_status convert_after_read(const lub* unit, int32_t type, void* value, int32_t length) {
-    if (length <= 0 || length > 16) return unfmt_cond::conversion_failed;
+    if (length <= 0 || length > 16) return cond::conversion_failed;
     uint8_t* bytes = static_cast<uint8_t*>(value);
     if (is_integer_or_logical(type)) {
         if (big_endian(unit)) reverse_bytes(bytes, length);
@@ -109,12 +109,12 @@ for_status convert_after_read(const lub* unit, int32_t type, void* value, int32_
         return 0;
     }
     const int cls = real_class(type);
-    if (cls == no_class || code > 4) return unfmt_cond::conversion_failed;
+    if (cls == no_class || code > 4) return cond::conversion_failed;
     if (code == 0 && big_endian(unit)) reverse_bytes(bytes, length);
     if (converter routine = read_table[code][cls]) {
-        if (!size_fits(cls, length)) return unfmt_cond::conversion_failed;
+        if (!size_fits(cls, length)) return cond::conversion_failed;
         uint8_t result[16];
-        if (routine(bytes, 0, result) != CVT_NN_NORMAL) return unfmt_cond::conversion_failed;
+        if (routine(bytes, 0, result) != CVT_NN_NORMAL) return cond::conversion_failed;
         std::memcpy(bytes, result, static_cast<size_t>(length));
     }
     return 0;
@@ -162,7 +162,7 @@ void reverse_values(uint8_t* to, const uint8_t* from, uint64_t bytes, int32_t si
 
 void report_conversion_failure(lub* unit) {
     (void)unit;
-    for__signal(unfmt_cond::conversion_failed, 0);
+    for__signal(cond::conversion_failed, 0);
 }
 
 }  // namespace vornmd

@@ -22,8 +22,6 @@
 namespace vornmd {
 namespace {
 
-constexpr for_status inconsistent_record_type = 0xC000002C;  // 44
-constexpr for_status too_much_data = 0xC0000043;             // 67
 // What a statement learns when its internal file has no record left for a value.
 constexpr for_status internal_file_full = cond::end_of_file;
 constexpr char internal_file_name[] = "Internal List-Directed Write";
@@ -554,8 +552,9 @@ int fail(lub* unit, for_status s) {
         move_records(unit, block->list_output, true);
         if (s == internal_file_full) {
             const bool handled = (unit->open_flags & open_flag::err_handled) != 0;
-            return for__io_error(io_action::release, handled ? too_much_data : cond::end_of_file,
-                                 too_much_data, unit);
+            return for__io_error(io_action::release,
+                                 handled ? cond::too_much_data : cond::end_of_file,
+                                 cond::too_much_data, unit);
         }
     }
     return for__io_error(io_action::release, s, s, unit);
@@ -650,7 +649,8 @@ int write_internal(for_word* frame, uint32_t flags, const uint8_t* desc, const f
 }  // namespace
 
 for_status list_output_begin(lub* unit) {
-    if (normalized_record_type(unit) == record_type::segmented) return inconsistent_record_type;
+    if (normalized_record_type(unit) == record_type::segmented)
+        return cond::inconsistent_record_type;
     reset_statement(unit);
     list_output_state& lo = state_of(unit);
     const int32_t prefix = lo.fortran_control

@@ -125,7 +125,7 @@ for_status numeric_into_real(stmt_block* block, const list_value& v, void* at, i
         s = cvt_text_to_ieee_s(text, v.length, 0, 0, flags, &value);
         std::memcpy(at, &value, sizeof value);
     }
-    return s == 0 ? 0 : edit_status::input_conversion;
+    return s == 0 ? 0 : cond::input_conversion;
 }
 
 // A numeric value of a common form whose digits the scan gathered, into a REAL(8) or REAL(4)
@@ -157,7 +157,7 @@ for_status numeric_into_real(stmt_block* block, const list_value& v, void* at, i
         const auto single_bits = static_cast<uint32_t>(bits);
         std::memcpy(at, &single_bits, 4);
     }
-    *status = code == CVT_FIN_CODE_OK ? 0 : edit_status::input_conversion;
+    *status = code == CVT_FIN_CODE_OK ? 0 : cond::input_conversion;
     return true;
 }
 
@@ -172,11 +172,11 @@ for_status convert(lub* unit, const list_value& v, void* at, int32_t size, int32
     const bool logical = (v.flags & f::logical) != 0;
     const bool integer_form = (v.flags & f::integer_form) != 0;
     if (type == FOR_TYPE_CHARACTER) {
-        if (!character) return list_syntax_error;
+        if (!character) return cond::list_syntax;
         return edit(block, fmt_op::aw, true, v, item);
     }
     if (character) {
-        if (!is_logical_type(type)) return edit_status::input_conversion;
+        if (!is_logical_type(type)) return cond::input_conversion;
         // A character constant read into a LOGICAL item: its text as an integer.
         int32_t temporary = 0;
         const desc_item integer{&temporary, 4, FOR_TYPE_INT4, 4};
@@ -194,11 +194,11 @@ for_status convert(lub* unit, const list_value& v, void* at, int32_t size, int32
         return numeric_into_integer(block, v, at, size);
     }
     if (type == FOR_TYPE_LOGICAL_INT4) {
-        if (!logical) return edit_status::input_conversion;
+        if (!logical) return cond::input_conversion;
         return edit(block, fmt_op::lw, true, v, item);
     }
     if (is_real_or_complex_type(type)) return edit(block, fmt_op::gw, logical, v, item);
-    return edit_status::input_conversion;
+    return cond::input_conversion;
 }
 
 list_value current_value(const list_input_state& st) {

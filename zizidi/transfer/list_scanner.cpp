@@ -191,7 +191,7 @@ for_status scan_numeric_by_character(uint8_t* start, const uint8_t* end, numeric
     uint8_t* p = start;
     bool digit_seen = false, digit_after_sign = false, any_sign = false;
     bool previous_sign = false, point = false, exponent = false, star = false;
-    if (p < end && *p == '*') return list_syntax_error;
+    if (p < end && *p == '*') return cond::list_syntax;
     for (; p < end; ++p) {
         const uint8_t c = *p;
         if (is_digit(c)) {
@@ -199,15 +199,15 @@ for_status scan_numeric_by_character(uint8_t* start, const uint8_t* end, numeric
             digit_seen = digit_after_sign = true;
             previous_sign = false;
         } else if (c == '+' || c == '-') {
-            if (previous_sign) return list_syntax_error;
+            if (previous_sign) return cond::list_syntax;
             previous_sign = any_sign = true;
             digit_after_sign = false;
         } else if (c == '.') {
-            if (point) return list_syntax_error;
+            if (point) return cond::list_syntax;
             point = true;
             previous_sign = false;
         } else if (is_exponent_letter(c)) {
-            if (!digit_seen || previous_sign || exponent) return list_syntax_error;
+            if (!digit_seen || previous_sign || exponent) return cond::list_syntax;
             exponent = true;
         } else if (c == '*') {
             star = true;
@@ -215,10 +215,10 @@ for_status scan_numeric_by_character(uint8_t* start, const uint8_t* end, numeric
         } else if (ends_value(c)) {
             break;
         } else {
-            return list_syntax_error;
+            return cond::list_syntax;
         }
     }
-    if (!digit_seen || (any_sign && !digit_after_sign)) return list_syntax_error;
+    if (!digit_seen || (any_sign && !digit_after_sign)) return cond::list_syntax;
     out->length = static_cast<int32_t>(p - start);
     out->star = star;
     out->flags = f::numeric;
@@ -279,7 +279,7 @@ for_status scan_quoted(list_input_state* st) {
                     return 0;
                 }
             }
-            if (n >= list_constant_limit) return list_syntax_error;
+            if (n >= list_constant_limit) return cond::list_syntax;
             st->constant[n++] = c;
         }
         set_cursor(st, p);
@@ -293,7 +293,7 @@ for_status scan_undelimited(list_input_state* st) {
     uint8_t* const end = limit(st);
     uint8_t* const start = p;
     while (p < end && !is_blank(*p) && *p != ',' && *p != '/' && *p != 0) ++p;
-    if (p - start > list_constant_limit) return list_syntax_error;
+    if (p - start > list_constant_limit) return cond::list_syntax;
     set_cursor(st, p);
     st->value_start = start;
     st->value_length = static_cast<int32_t>(p - start);
@@ -330,10 +330,10 @@ for_status scan_part(list_input_state* st) {
         scan_logical(st);
         return 0;
     }
-    if (c == ',' || c == ')' || c == '(' || c == '/' || is_quote(c)) return list_syntax_error;
+    if (c == ',' || c == ')' || c == '(' || c == '/' || is_quote(c)) return cond::list_syntax;
     numeric_scan n;
     if (for_status s = scan_numeric(st, &n)) return s;
-    if (n.star) return list_syntax_error;
+    if (n.star) return cond::list_syntax;
     st->value_start = p;
     st->value_length = n.length;
     st->scan_flags |= n.flags;
@@ -356,7 +356,7 @@ for_status complex_step(list_input_state* st, bool* done) {
     }
     if (!(flags & f::imaginary_part_done)) {
         if (c == ',') {
-            if (flags & f::imaginary_comma_seen) return list_syntax_error;
+            if (flags & f::imaginary_comma_seen) return cond::list_syntax;
             flags |= f::imaginary_comma_seen;
             set_cursor(st, p + 1);
             return 0;
@@ -367,7 +367,7 @@ for_status complex_step(list_input_state* st, bool* done) {
         return 0;
     }
     // Both parts read: only the closing parenthesis may follow, after a comma between them.
-    if (c != ')' || !(flags & f::imaginary_comma_seen)) return list_syntax_error;
+    if (c != ')' || !(flags & f::imaginary_comma_seen)) return cond::list_syntax;
     set_cursor(st, p + 1);
     flags &= f::new_record;
     st->after_comma = false;
@@ -376,7 +376,7 @@ for_status complex_step(list_input_state* st, bool* done) {
 
 // Copies the current value's text as saved part `k` of a repeated complex constant.
 for_status save_part(list_input_state* st, int k) {
-    if (st->value_length > saved_part_bytes) return list_syntax_error;
+    if (st->value_length > saved_part_bytes) return cond::list_syntax;
     uint8_t* to = st->constant + k * saved_part_bytes;
     std::memmove(to, st->value_start, static_cast<size_t>(st->value_length));
     st->saved_part[k] = to;
@@ -427,7 +427,7 @@ for_status scan_repeated_value(list_input_state* st) {
         return 0;
     }
     if (c == '(') return scan_repeated_complex(st);
-    if (c == ')') return list_syntax_error;
+    if (c == ')') return cond::list_syntax;
     if (is_quote(c)) {
         if (for_status s = scan_quoted(st)) return s;
     } else {
@@ -533,7 +533,7 @@ for_status list_find_value(list_input_state* st, bool character_item, list_plain
             st->scan_flags |= f::complex | f::parenthesis_seen;
             continue;
         }
-        if (c == ')') return list_syntax_error;
+        if (c == ')') return cond::list_syntax;
         st->after_comma = false;
         if (is_logical_letter(c) || (c == '.' && p + 1 < end && is_logical_letter(p[1]))) {
             scan_logical(st);
@@ -560,7 +560,7 @@ for_status list_skip_complex_rest(list_input_state* st) {
     uint32_t& flags = st->scan_flags;
     if (for_status s = skip_blanks(st)) return s;
     uint8_t* p = cursor(st);
-    if (*p != ',') return list_syntax_error;
+    if (*p != ',') return cond::list_syntax;
     set_cursor(st, p + 1);
     if (for_status s = skip_blanks(st)) return s;
     p = cursor(st);
@@ -572,7 +572,7 @@ for_status list_skip_complex_rest(list_input_state* st) {
         ++p;
         while (p < end && is_digit(*p)) ++p, digits = true;
     }
-    if (!digits) return list_syntax_error;
+    if (!digits) return cond::list_syntax;
     if (p < end && is_exponent_letter(*p)) {
         ++p;
         while (p < end && is_digit(*p)) ++p;
@@ -580,7 +580,7 @@ for_status list_skip_complex_rest(list_input_state* st) {
     set_cursor(st, p);
     if (for_status s = skip_blanks(st)) return s;
     p = cursor(st);
-    if (*p != ')') return list_syntax_error;
+    if (*p != ')') return cond::list_syntax;
     set_cursor(st, p + 1);
     flags &= f::new_record;
     st->after_comma = false;

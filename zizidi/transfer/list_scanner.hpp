@@ -44,8 +44,6 @@ namespace imaginary_action {
 inline constexpr uint8_t unchanged = 0, saved = 1, scan = 2;
 }
 
-inline constexpr for_status list_syntax_error = 0xC000003B;  // 59
-
 // The extent and kind of the numeric value (or repeat count) at [start, end) as the scanner
 // finds it: its length before any "*", the numeric scan flags, and whether a "*" ends it.
 struct list_numeric_text {

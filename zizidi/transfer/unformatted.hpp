@@ -1,5 +1,5 @@
-// What the unformatted READ and WRITE modules share: the walk of an item in raw pieces, the
-// item conversion of a unit with a CONVERT setting, and the few conditions they raise.
+// What the unformatted READ and WRITE modules share: the walk of an item in raw pieces and the
+// item conversion of a unit with a CONVERT setting.
 #pragma once
 
 #include <cstdint>
@@ -10,16 +10,6 @@
 #include "zizidi/diag/for_diags.hpp"
 
 namespace vornmd {
-
-namespace unfmt_cond {
-inline constexpr for_status conversion_failed = make_condition(severity::info, 95);
-inline constexpr for_status record_out_of_range = severe_condition(25);
-inline constexpr for_status segment_format = severe_condition(35);
-inline constexpr for_status no_such_record = severe_condition(36);
-inline constexpr for_status too_much_data = severe_condition(67);
-inline constexpr for_status bad_structure = severe_condition(605);
-inline constexpr for_status too_many_bytes = severe_condition(620);
-}  // namespace unfmt_cond
 
 // Longest data of one VARIABLE subrecord.
 inline constexpr uint64_t max_subrecord = 0x7FFFFFFFu;

@@ -25,7 +25,7 @@ uint8_t* record_end(const lub* unit) { return unit->buffer_base + unit->record_l
 
 for_status check_record_number(const lub* unit, int64_t record) {
     if (record < 1 || (unit->max_record != 0 && record > static_cast<int64_t>(unit->max_record)))
-        return unfmt_cond::record_out_of_range;
+        return cond::record_out_of_range;
     return 0;
 }
 
@@ -48,7 +48,7 @@ for_status append_direct(lub* unit, const uint8_t* data, uint64_t count) {
             if (for_status s = put_record(unit)) return s;
             ++unit->record_number;
             if (unit->max_record != 0 && unit->record_number > static_cast<int64_t>(unit->max_record))
-                return unfmt_cond::record_out_of_range;
+                return cond::record_out_of_range;
             begin_output_record(unit);
             continue;
         }
@@ -85,7 +85,7 @@ for_status copy_direct(lub* unit, uint8_t* dest, uint64_t count) {
     while (count > 0) {
         uint64_t have = static_cast<uint64_t>(unit->record_limit - unit->record_cursor);
         if (have == 0) {
-            if (!runs_on(unit)) return unfmt_cond::too_much_data;
+            if (!runs_on(unit)) return cond::too_much_data;
             ++unit->record_number;
             if (for_status s = check_record_number(unit, unit->record_number)) return s;
             if (for_status s = read_record(unit, nullptr)) return s;

@@ -82,7 +82,7 @@ for_status read_lead_word(lub* unit, bool first) {
     if (have < 4) return cond::read_error;
     const uint32_t word = load_word(unit->readahead_next, big_endian_words(unit));
     const int32_t length = static_cast<int32_t>(word);
-    if (length == INT32_MIN) return unfmt_cond::bad_structure;
+    if (length == INT32_MIN) return cond::bad_unformatted_structure;
     lub::unformatted_state& st = unit->unformatted;
     if (first && length == 1) {
         // The end-file record: one byte 26 between two words of 1.
@@ -108,7 +108,8 @@ for_status read_trail_word(lub* unit) {
     const int32_t word = static_cast<int32_t>(load_word(unit->readahead_next, big_endian_words(unit)));
     consume(unit, 4);
     const int64_t magnitude = word < 0 ? -static_cast<int64_t>(word) : word;
-    return static_cast<uint64_t>(magnitude) == unit->unformatted.through ? 0 : unfmt_cond::bad_structure;
+    return static_cast<uint64_t>(magnitude) == unit->unformatted.through
+               ? 0 : cond::bad_unformatted_structure;
 }
 
 for_status next_subrecord(lub* unit) {
@@ -120,7 +121,7 @@ for_status copy_variable(lub* unit, uint8_t* dest, uint64_t count) {
     lub::unformatted_state& st = unit->unformatted;
     while (count > 0) {
         if (st.left == 0) {
-            if (!st.continued) return unfmt_cond::too_much_data;
+            if (!st.continued) return cond::too_much_data;
             if (for_status s = next_subrecord(unit)) return s;
             continue;
         }
@@ -218,9 +219,9 @@ for_status open_block(lub* unit, bool at_record_start) {
     lub::unformatted_state& st = unit->unformatted;
     if (mark == compat_end_mark) {
         --unit->record_cursor;  // the end mark stays: every later READ meets it too
-        return at_record_start ? cond::end_of_file_alt : unfmt_cond::bad_structure;
+        return at_record_start ? cond::end_of_file_alt : cond::bad_unformatted_structure;
     }
-    if (mark > block_continues) return unfmt_cond::bad_structure;
+    if (mark > block_continues) return cond::bad_unformatted_structure;
     st.block_length = mark;
     st.block_last = mark != block_continues;
     st.left = mark == block_continues ? 128 : mark;
@@ -231,7 +232,7 @@ for_status open_block(lub* unit, bool at_record_start) {
 for_status close_block(lub* unit) {
     uint8_t mark = 0;
     if (for_status s = next_stream_byte(unit, &mark, false)) return s;
-    return mark == unit->unformatted.block_length ? 0 : unfmt_cond::bad_structure;
+    return mark == unit->unformatted.block_length ? 0 : cond::bad_unformatted_structure;
 }
 
 for_status copy_blocked(lub* unit, uint8_t* dest, uint64_t count) {
@@ -243,7 +244,7 @@ for_status copy_blocked(lub* unit, uint8_t* dest, uint64_t count) {
                 st.block_length = 0;  // closing byte taken: nothing more to check at the end
                 st.left = 0;
                 st.segment_last = 1;
-                return unfmt_cond::too_many_bytes;
+                return cond::too_many_bytes;
             }
             if (for_status s = open_block(unit, false)) return s;
             continue;
@@ -286,17 +287,17 @@ for_status end_blocked(lub* unit) {
 
 // The control word that starts every segment's data.
 for_status take_segment_control(lub* unit, bool first) {
-    if (unit->record_limit - unit->record_cursor < 2) return unfmt_cond::segment_format;
+    if (unit->record_limit - unit->record_cursor < 2) return cond::segment_format;
     const uint16_t control = static_cast<uint16_t>(unit->record_cursor[0] | unit->record_cursor[1] << 8);
     unit->record_cursor += 2;
-    if (first && control != 1 && control != 3) return unfmt_cond::segment_format;
-    if (!first && control != 0 && control != 2) return unfmt_cond::segment_format;
+    if (first && control != 1 && control != 3) return cond::segment_format;
+    if (!first && control != 0 && control != 2) return cond::segment_format;
     unit->unformatted.segment_last = (control & 2) != 0;
     return 0;
 }
 
 for_status next_segment(lub* unit) {
-    if (for_status s = get_record(unit)) return s == cond::end_of_file ? unfmt_cond::segment_format : s;
+    if (for_status s = get_record(unit)) return s == cond::end_of_file ? cond::segment_format : s;
     return take_segment_control(unit, false);
 }
 
@@ -313,7 +314,7 @@ for_status copy_buffered(lub* unit, uint8_t* dest, uint64_t count) {
                 if (for_status s = get_record(unit)) return s;
                 continue;
             }
-            return unfmt_cond::too_much_data;
+            return cond::too_much_data;
         }
         const uint64_t take = count < have ? count : have;
         if (take == 8) std::memcpy(dest, unit->record_cursor, 8);
@@ -348,7 +349,7 @@ for_status begin_read(lub* unit) {
         if (unit->device_flags & device_flag::compat_at_start) {
             uint8_t mark = 0;
             if (for_status s = next_stream_byte(unit, &mark, true)) return s;
-            if (mark != compat_file_mark) return unfmt_cond::bad_structure;
+            if (mark != compat_file_mark) return cond::bad_unformatted_structure;
             unit->device_flags &= ~device_flag::compat_at_start;
         }
         return open_block(unit, true);
