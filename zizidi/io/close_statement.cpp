@@ -26,7 +26,7 @@ for_status decode_close_specifiers(const uint8_t* desc, const for_word* addr, ui
         if (item.type == FOR_TYPE_CHARACTER) {
             uint32_t value = match_keyword_value(open_key::disposition,
                                                  static_cast<const char*>(item.address), item.length);
-            if (value == 0) return severe_condition(45);
+            if (value == 0) return cond::open_keyword_value;
             *disposition = value;
         } else {
             *disposition = static_cast<uint32_t>(keyword_item_integer(item));

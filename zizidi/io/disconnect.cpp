@@ -37,7 +37,8 @@ bool is_standard_handle(plat::handle h) {
 // command is "lpr [-P printer] file": the printer is FOR_DEFAULT_PRINT_DEVICE, and the
 // default "PRN" means the system's default printer. The name is one argument of the
 // program, never text for a command interpreter.
-// Returns 0, 28 (the command could not be started) or -1 (the command reported failure).
+// Returns 0, error_number::close_error (the command could not be started) or -1 (the
+// command reported failure).
 int print_file(const char* name, uint32_t* system_error) {
     const char* printer = plat::get_env("FOR_DEFAULT_PRINT_DEVICE");
     if (printer == nullptr || *printer == '\0') printer = "PRN";
@@ -47,7 +48,7 @@ int print_file(const char* name, uint32_t* system_error) {
     int length = std::snprintf(command, sizeof command, "Cmd.exe /C COPY \"%s\" %s", name, printer);
     if (length < 0 || static_cast<size_t>(length) >= sizeof command) {
         *system_error = plat::win_error::filename_exceeds_range;
-        return 28;
+        return error_number::close_error;
     }
     int status = plat::run_command_line_and_wait(command);
 #else
@@ -59,7 +60,7 @@ int print_file(const char* name, uint32_t* system_error) {
 #endif
     if (status < 0) {
         *system_error = plat::last_error();
-        return 28;
+        return error_number::close_error;
     }
     if (status != 0) {
         *system_error = plat::last_error() ? plat::last_error() : plat::win_error::io_device;
@@ -99,7 +100,7 @@ for_status disconnect(lub* u, uint32_t disposition) {
     // 1-2. PAD mode; the end mark of the compatibility layout.
     u->option_flags &= ~option_flag::pad;
     if (u->device_flags & device_flag::compat_end_mark_owed) {
-        if (low_level_write(u, &compat_end_mark, 1) < 0) remember(&first, severe_condition(28));
+        if (low_level_write(u, &compat_end_mark, 1) < 0) remember(&first, cond::close_error);
         u->device_flags &= ~device_flag::compat_end_mark_owed;
     }
     // 3. The line end owed under FORTRAN carriage control.
@@ -109,7 +110,7 @@ for_status disconnect(lub* u, uint32_t disposition) {
         lub* writer = node->last_writer ? node->last_writer : u;
         if (low_level_write(writer, "\n", 1) < 0) {
             u->system_error = writer->system_error ? writer->system_error : plat::last_error();
-            remember(&first, severe_condition(28));
+            remember(&first, cond::close_error);
         }
         node->line_open = 0;
         node->line_open_2 = 0;
@@ -125,26 +126,26 @@ for_status disconnect(lub* u, uint32_t disposition) {
     // 5. A disposition given at close replaces the one chosen at open.
     const bool scratch = (of & open_flag::scratch) != 0;
     if (disposition > open_value::disposition::submit_delete) {
-        remember(&first, severe_condition(48));
+        remember(&first, cond::invalid_argument);
     } else if (disposition != 0) {
         of &= ~disposition_bits;
         switch (disposition) {
         case open_value::disposition::keep:
-            if (scratch) remember(&first, severe_condition(46));
+            if (scratch) remember(&first, cond::inconsistent_open_close);
             break;
         case open_value::disposition::print:
         case open_value::disposition::submit:
-            if (scratch) remember(&first, severe_condition(46));
+            if (scratch) remember(&first, cond::inconsistent_open_close);
             else of |= disposition == open_value::disposition::print ? open_flag::print_at_close
                                                                      : open_flag::submit_at_close;
             break;
         default:  // DELETE, PRINT/DELETE, SUBMIT/DELETE
             if (of & open_flag::read_only) {
-                remember(&first, severe_condition(46));
+                remember(&first, cond::inconsistent_open_close);
                 break;
             }
             if (disposition != open_value::disposition::del && scratch) {
-                remember(&first, severe_condition(46));
+                remember(&first, cond::inconsistent_open_close);
                 break;
             }
             of |= open_flag::delete_at_close;
@@ -156,14 +157,14 @@ for_status disconnect(lub* u, uint32_t disposition) {
 
     // 6. Held-back output, then the handle (the standard handles stay open).
     if (of & open_flag::held_back) {
-        if (low_level_write(u, nullptr, 0) < 0) remember(&first, severe_condition(28));
+        if (low_level_write(u, nullptr, 0) < 0) remember(&first, cond::close_error);
     }
     plat::handle h = u->os_handle;
     if (plat::is_valid(h)) {
         if (!is_standard_handle(h)) {
             if (!plat::close_handle(h)) {
                 u->system_error = plat::last_error();
-                remember(&first, severe_condition(28));
+                remember(&first, cond::close_error);
             }
         } else if (h == plat::std_handle(plat::std_stream::input) &&
                    (of & open_flag::readahead_pending) && u->readahead_count > 0 &&
@@ -174,7 +175,7 @@ for_status disconnect(lub* u, uint32_t disposition) {
             if (!plat::seek(h, -static_cast<int64_t>(u->readahead_count), plat::seek_from::current,
                             &at)) {
                 u->system_error = plat::last_error();
-                remember(&first, severe_condition(28));
+                remember(&first, cond::close_error);
             }
         }
     }
@@ -187,7 +188,7 @@ for_status disconnect(lub* u, uint32_t disposition) {
         bool then_delete = (of & open_flag::delete_at_close) != 0;
         if (!submit_file(name, then_delete)) {
             u->system_error = plat::last_error();
-            remember(&first, severe_condition(28));
+            remember(&first, cond::close_error);
         } else if (then_delete) {
             of &= ~open_flag::delete_at_close;
         }
@@ -195,18 +196,18 @@ for_status disconnect(lub* u, uint32_t disposition) {
     // 8. PRINT.
     if ((of & open_flag::print_at_close) && has_name) {
         int printed = print_file(name, &u->system_error);
-        if (printed == 28) {
-            remember(&first, severe_condition(28));
+        if (printed == error_number::close_error) {
+            remember(&first, cond::close_error);
         } else if (printed < 0 && (of & open_flag::delete_at_close)) {
             of &= ~open_flag::delete_at_close;
-            remember(&first, make_condition(severity::info, 5));
+            remember(&first, cond::disposition_modified_not_deleted);
         }
     }
     // 9. DELETE (a scratch file is gone already).
     if ((of & open_flag::delete_at_close) && !scratch && has_name) {
         if (!plat::delete_file(name)) {
             u->system_error = plat::last_error();
-            remember(&first, severe_condition(28));
+            remember(&first, cond::close_error);
         }
     }
 

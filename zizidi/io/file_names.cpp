@@ -126,7 +126,7 @@ for_status ask_for_name(lub* unit, char* out, int32_t* out_length) {
         }
         if (!got) {
             // The console input has ended: nobody can answer any more.
-            result = severe_condition(29);
+            result = cond::file_not_found;
             break;
         }
     }
@@ -245,7 +245,7 @@ for_status resolve_file_name(lub* unit, const open_request& request, resolved_na
         standard_chosen = false;
         out->std_handle = plat::no_handle;
     }
-    if (raw_length == 0) return severe_condition(43);
+    if (raw_length == 0) return cond::file_name_error;
 
     // 6. Devices keep their name; the console ones take a standard handle.
     if (!scratch) {
@@ -289,7 +289,7 @@ for_status resolve_file_name(lub* unit, const open_request& request, resolved_na
         while (end > start && (is_blank(request.default_file_spec[end - 1]) ||
                                request.default_file_spec[end - 1] == '\0'))
             --end;
-        if (end - start > max_file_name - 1) return severe_condition(43);
+        if (end - start > max_file_name - 1) return cond::file_name_error;
         prefix_length = end - start;
         std::memcpy(prefix, request.default_file_spec + start, static_cast<size_t>(prefix_length));
         if (prefix_length > 0 && prefix[prefix_length - 1] != plat::path_separator)
@@ -306,12 +306,12 @@ for_status resolve_file_name(lub* unit, const open_request& request, resolved_na
             std::strcpy(directory, ".");
         } else if (plat::temp_path(directory, sizeof directory) == 0 ||
                    std::strlen(directory) >= sizeof directory) {
-            return severe_condition(43);
+            return cond::file_name_error;
         }
         char temp[2 * max_file_name + 8];
         if (plat::temp_file_name(directory, "FOR", temp, sizeof temp) == 0) {
             unit->system_error = plat::last_error();
-            return severe_condition(30);
+            return cond::open_failure;
         }
         // The scratch file's reported name is its full path.
         char full[2 * max_file_name + 8];
@@ -320,7 +320,7 @@ for_status resolve_file_name(lub* unit, const open_request& request, resolved_na
         out->length = static_cast<int32_t>(std::strlen(chosen));
         if (out->length > max_file_name) {
             plat::delete_file(temp);
-            return severe_condition(43);
+            return cond::file_name_error;
         }
         std::memcpy(out->name, chosen, static_cast<size_t>(out->length) + 1);
         out->scratch = true;
@@ -335,7 +335,7 @@ for_status resolve_file_name(lub* unit, const open_request& request, resolved_na
         return 0;
     }
     if (prefix_length >= 0) {
-        if (prefix_length + raw_length > max_file_name) return severe_condition(43);
+        if (prefix_length + raw_length > max_file_name) return cond::file_name_error;
         std::memcpy(out->name, prefix, static_cast<size_t>(prefix_length));
         std::memcpy(out->name + prefix_length, raw, static_cast<size_t>(raw_length) + 1);
         out->length = prefix_length + raw_length;
@@ -344,7 +344,7 @@ for_status resolve_file_name(lub* unit, const open_request& request, resolved_na
     uint32_t n = plat::full_path_name(raw, out->name, sizeof out->name);
     if (n == 0 || n >= sizeof out->name || n > static_cast<uint32_t>(max_file_name)) {
         out->name[0] = '\0';
-        return severe_condition(43);
+        return cond::file_name_error;
     }
     out->length = static_cast<int32_t>(n);
     return 0;

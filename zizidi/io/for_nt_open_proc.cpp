@@ -15,9 +15,9 @@
 
 namespace vornmd {
 
-for_status open_error(const lub* unit, uint16_t standard, uint16_t compat) {
+for_status open_error(const lub* unit, for_status standard, for_status compat) {
     bool alternative = unit != nullptr && (unit->option_flags & option_flag::compat_errors);
-    return severe_condition(alternative ? compat : standard);
+    return alternative ? compat : standard;
 }
 
 namespace {
@@ -101,7 +101,7 @@ for_status position_at_end(lub* unit) {
     if (unit->open_flags & open_flag::disk_file) {
         if (!plat::file_size(h, &size)) {
             unit->system_error = plat::last_error();
-            return severe_condition(120);
+            return cond::needs_seek;
         }
         // Reading the tail needs read access; a write-only unit simply goes to the end.
         int64_t back = (unit->option_flags & option_flag::write_only)
@@ -110,12 +110,12 @@ for_status position_at_end(lub* unit) {
             back = 1;  // over the layout's end mark
         if (!plat::seek(h, size - back, plat::seek_from::begin, &at)) {
             unit->system_error = plat::last_error();
-            return severe_condition(120);
+            return cond::needs_seek;
         }
     } else if (plat::get_file_type(h) == plat::file_type::disk) {
         if (!plat::seek(h, 0, plat::seek_from::end, &at)) {
             unit->system_error = plat::last_error();
-            return severe_condition(120);
+            return cond::needs_seek;
         }
     }
     unit->record_number = position_unknown;
@@ -127,18 +127,22 @@ for_status position_at_end(lub* unit) {
 for_status open_failure(const lub* unit, uint32_t code) {
     switch (code) {
     case plat::win_error::file_not_found:
-    case plat::win_error::path_not_found: return open_error(unit, 29, 602);
-    case plat::win_error::too_many_open_files: return open_error(unit, 30, 603);
+    case plat::win_error::path_not_found:
+        return open_error(unit, cond::file_not_found, cond::alt_file_not_found);
+    case plat::win_error::too_many_open_files:
+        return open_error(unit, cond::open_failure, cond::alt_too_many_open_files);
     case plat::win_error::access_denied:
-    case plat::win_error::write_protect: return open_error(unit, 9, 600);
+    case plat::win_error::write_protect:
+        return open_error(unit, cond::access_denied, cond::alt_access_not_allowed);
     case plat::win_error::invalid_drive:
-    case 20: /* bad unit */ return severe_condition(42);
+    case plat::win_error::bad_unit: return cond::no_such_device;
     case plat::win_error::file_exists:
-    case plat::win_error::already_exists: return open_error(unit, 10, 601);
+    case plat::win_error::already_exists:
+        return open_error(unit, cond::cannot_overwrite, cond::alt_file_exists);
     case plat::win_error::invalid_name:
-    case 161: /* bad path name */
-    case plat::win_error::filename_exceeds_range: return severe_condition(43);
-    default: return severe_condition(30);
+    case plat::win_error::bad_pathname:
+    case plat::win_error::filename_exceeds_range: return cond::file_name_error;
+    default: return cond::open_failure;
     }
 }
 
@@ -224,8 +228,8 @@ for_status connect_steps(const open_request& given, lub* u, connect_state* state
         of |= open_flag::read_only;
         op |= option_flag::readonly_given;
     }
-    const struct { uint32_t value; uint16_t compat_number; } intents[2] = {
-        {req.action, 749}, {req.mode, 571}};
+    const struct { uint32_t value; for_status compat_condition; } intents[2] = {
+        {req.action, cond::illegal_action_value}, {req.mode, cond::illegal_mode_value}};
     for (const auto& intent : intents) {
         switch (intent.value) {
         case 0: break;
@@ -235,16 +239,16 @@ for_status connect_steps(const open_request& given, lub* u, connect_state* state
             retry = false;
             break;
         case open_value::action::readwrite:
-            if (of & open_flag::read_only) return severe_condition(46);
+            if (of & open_flag::read_only) return cond::inconsistent_open_close;
             if (compat) retry = false;
             break;
         case open_value::action::write:
-            if (of & open_flag::read_only) return severe_condition(46);
+            if (of & open_flag::read_only) return cond::inconsistent_open_close;
             rights = plat::access::write;
             op |= option_flag::write_only;
             retry = false;
             break;
-        default: return open_error(u, 48, intent.compat_number);
+        default: return open_error(u, cond::invalid_argument, intent.compat_condition);
         }
     }
     if (of & open_flag::read_only) retry = false;
@@ -255,11 +259,11 @@ for_status connect_steps(const open_request& given, lub* u, connect_state* state
     case open_value::access::sequential: of |= open_flag::sequential; break;
     case open_value::access::direct: of |= open_flag::direct; break;
     case open_value::access::append:
-        if (of & open_flag::read_only) return severe_condition(46);
+        if (of & open_flag::read_only) return cond::inconsistent_open_close;
         of |= open_flag::append | open_flag::sequential;
         break;
     case open_value::access::keyed: of |= open_flag::keyed; break;
-    default: return open_error(u, 48, 572);
+    default: return open_error(u, cond::invalid_argument, cond::illegal_access_value);
     }
     const bool direct = (of & open_flag::direct) != 0;
     const bool keyed = (of & open_flag::keyed) != 0;
@@ -287,7 +291,7 @@ for_status connect_steps(const open_request& given, lub* u, connect_state* state
     case open_value::status::scratch:
     case open_value::status::replace:
         if ((of & open_flag::read_only) || (!compat && append_access))
-            return severe_condition(46);
+            return cond::inconsistent_open_close;
         if (req.status == open_value::status::new_file) {
             creation = plat::creation::create_new;
         } else if (req.status == open_value::status::scratch) {
@@ -299,7 +303,7 @@ for_status connect_steps(const open_request& given, lub* u, connect_state* state
             replace = true;
         }
         break;
-    default: return open_error(u, 48, 570);
+    default: return open_error(u, cond::invalid_argument, cond::illegal_status_value);
     }
     const bool scratch = (of & open_flag::scratch) != 0;
 
@@ -307,27 +311,27 @@ for_status connect_steps(const open_request& given, lub* u, connect_state* state
     switch (req.disposition) {
     case 0: break;
     case open_value::disposition::keep:
-        if (scratch) return severe_condition(46);
+        if (scratch) return cond::inconsistent_open_close;
         break;
     case open_value::disposition::del:
     case open_value::disposition::print_delete:
     case open_value::disposition::submit_delete:
-        if (of & open_flag::read_only) return severe_condition(46);
+        if (of & open_flag::read_only) return cond::inconsistent_open_close;
         if (req.disposition != open_value::disposition::del && scratch)
-            return severe_condition(46);
+            return cond::inconsistent_open_close;
         of |= open_flag::delete_at_close;
         if (req.disposition == open_value::disposition::print_delete) of |= open_flag::print_at_close;
         if (req.disposition == open_value::disposition::submit_delete) of |= open_flag::submit_at_close;
         break;
     case open_value::disposition::print:
-        if (scratch) return severe_condition(46);
+        if (scratch) return cond::inconsistent_open_close;
         of |= open_flag::print_at_close;
         break;
     case open_value::disposition::submit:
-        if (scratch) return severe_condition(46);
+        if (scratch) return cond::inconsistent_open_close;
         of |= open_flag::submit_at_close;
         break;
-    default: return severe_condition(48);
+    default: return cond::invalid_argument;
     }
 
     // 7. Form.
@@ -348,7 +352,7 @@ for_status connect_steps(const open_request& given, lub* u, connect_state* state
         break;
     case 3:
     case open_value::form::binary: op |= option_flag::binary; break;
-    default: return open_error(u, 48, 574);
+    default: return open_error(u, cond::invalid_argument, cond::illegal_form_value);
     }
     const bool formatted = (of & open_flag::formatted) != 0;
     const bool binary = (op & option_flag::binary) != 0;
@@ -356,13 +360,14 @@ for_status connect_steps(const open_request& given, lub* u, connect_state* state
     const bool unformatted_like = is_unformatted_like(u);
 
     // 8. Record type and carriage control as given.
-    if (req.record_type > 7) return severe_condition(48);
+    if (req.record_type > 7) return cond::invalid_argument;
     uint8_t rtype = static_cast<uint8_t>(req.record_type);
     if (rtype == record_type::variable_old) rtype = record_type::variable;
     if (rtype == record_type::segmented &&
         (!(of & open_flag::unformatted) || direct || keyed))
-        return severe_condition(46);
-    if (req.carriage_control > 3) return open_error(u, 48, 754);
+        return cond::inconsistent_open_close;
+    if (req.carriage_control > 3)
+        return open_error(u, cond::invalid_argument, cond::illegal_carriagecontrol_value);
     uint8_t carriage = static_cast<uint8_t>(req.carriage_control);
     if (carriage == carriage::unset) {
         if (rtype == record_type::fixed || rtype == record_type::variable || unformatted_like)
@@ -377,18 +382,18 @@ for_status connect_steps(const open_request& given, lub* u, connect_state* state
     case 0: org = keyed ? organization::indexed : organization::sequential; break;
     case open_value::organization::sequential:
         if (keyed || (direct && rtype != 0 && rtype != record_type::fixed))
-            return severe_condition(46);
+            return cond::inconsistent_open_close;
         org = organization::sequential;
         break;
     case open_value::organization::relative:
-        if (keyed) return severe_condition(46);
+        if (keyed) return cond::inconsistent_open_close;
         org = organization::relative;
         break;
     case open_value::organization::indexed:
-        if (!keyed) return severe_condition(46);
+        if (!keyed) return cond::inconsistent_open_close;
         org = organization::indexed;
         break;
-    default: return severe_condition(48);
+    default: return cond::invalid_argument;
     }
     const bool random_layout = org != organization::sequential || direct || keyed;
 
@@ -400,10 +405,11 @@ for_status connect_steps(const open_request& given, lub* u, connect_state* state
         else if (carriage == carriage::none) rtype = record_type::stream;
         else rtype = record_type::stream_lf;
     }
-    if (random_layout && rtype != record_type::fixed) return severe_condition(46);
-    if (layout && !direct && !keyed && rtype != record_type::stream) return severe_condition(46);
+    if (random_layout && rtype != record_type::fixed) return cond::inconsistent_open_close;
+    if (layout && !direct && !keyed && rtype != record_type::stream)
+        return cond::inconsistent_open_close;
     if (rtype == record_type::variable && carriage != carriage::unset && carriage != carriage::none)
-        return severe_condition(46);
+        return cond::inconsistent_open_close;
     u->record_type = rtype;
     u->organization = org;
 
@@ -416,14 +422,15 @@ for_status connect_steps(const open_request& given, lub* u, connect_state* state
         break;
     case open_value::blank::null: of |= open_flag::blank_null; break;
     case open_value::blank::zero: of &= ~open_flag::blank_null; break;
-    default: return open_error(u, 48, 573);
+    default: return open_error(u, cond::invalid_argument, cond::illegal_blank_value);
     }
 
     // 12. Record length.
     const bool recl_given = req.recl != 0;
     uint64_t record_length = 0;
     if (recl_given) {
-        if (static_cast<int32_t>(req.recl) < 1) return open_error(u, 37, 581);
+        if (static_cast<int32_t>(req.recl) < 1)
+            return open_error(u, cond::inconsistent_record_length, cond::illegal_recl_value);
         u->recl = req.recl;
         uint64_t bytes = req.recl;
         if ((of & open_flag::unformatted) && !(of & open_flag::define_file) && !req.recl_in_bytes)
@@ -447,7 +454,8 @@ for_status connect_steps(const open_request& given, lub* u, connect_state* state
         default: record_length = bytes; break;
         }
     } else {
-        if (rtype == record_type::fixed || direct) return open_error(u, 37, 577);
+        if (rtype == record_type::fixed || direct)
+            return open_error(u, cond::inconsistent_record_length, cond::illegal_record_number);
         of |= open_flag::record_may_grow;
         if (binary || layout) {
             record_length = 1024;
@@ -470,15 +478,17 @@ for_status connect_steps(const open_request& given, lub* u, connect_state* state
     u->assoc_kind = req.assoc_type;
     u->max_record = req.max_record;
     if (req.delim != 0) {
-        if (!formatted) return open_error(u, 46, 750);
+        if (!formatted)
+            return open_error(u, cond::inconsistent_open_close, cond::delim_for_unformatted);
         switch (req.delim) {
         case open_value::delim::apostrophe: u->delim_char = '\''; break;
         case open_value::delim::quote: u->delim_char = '"'; break;
         case open_value::delim::none: u->delim_char = 0; break;
-        default: return open_error(u, 48, 751);
+        default: return open_error(u, cond::invalid_argument, cond::illegal_delim_value);
         }
     }
-    if (req.pad != 0 && !formatted) return open_error(u, 46, 752);
+    if (req.pad != 0 && !formatted)
+        return open_error(u, cond::inconsistent_open_close, cond::pad_for_unformatted);
     switch (req.pad) {
     case open_value::pad::no: op &= ~option_flag::pad; break;
     case 0:
@@ -486,7 +496,7 @@ for_status connect_steps(const open_request& given, lub* u, connect_state* state
         if (op & option_flag::newer_rules) op |= option_flag::pad;
         else op &= ~option_flag::pad;
         break;
-    default: return open_error(u, 48, 753);
+    default: return open_error(u, cond::invalid_argument, cond::illegal_pad_value);
     }
 
     // 14. SHARE.
@@ -500,7 +510,7 @@ for_status connect_steps(const open_request& given, lub* u, connect_state* state
     case open_value::share::denyrd: df |= device_flag::share_deny_read; break;
     case open_value::share::denyrw: df |= device_flag::share_deny_both; break;
     case open_value::share::denywr: df |= device_flag::share_deny_write; break;
-    default: return open_error(u, 48, 575);
+    default: return open_error(u, cond::invalid_argument, cond::illegal_share_value);
     }
 
     // 15. File class; window specifiers.
@@ -513,8 +523,8 @@ for_status connect_steps(const open_request& given, lub* u, connect_state* state
                               : keyed ? device_class::unfmt_keyed : device_class::unfmt_seq_compat;
     else file_class = direct ? device_class::unfmt_direct
                       : keyed ? device_class::unfmt_keyed : device_class::unfmt_seq;
-    if (req.iofocus_given) return severe_condition(562);
-    if (req.title != nullptr) return severe_condition(564);
+    if (req.iofocus_given) return cond::iofocus_non_window;
+    if (req.title != nullptr) return cond::title_non_window;
 
     // 16. Name fix-ups of the user console and the serial line.
     if (resolved.device == device_code::user) {
@@ -528,7 +538,8 @@ for_status connect_steps(const open_request& given, lub* u, connect_state* state
         if (formatted && !direct && !keyed) {
             file_class = device_class::fmt_seq_device;
         } else if (file_class != device_class::binary_seq && compat) {
-            return open_error(u, 51, 553);
+            return open_error(u, cond::inconsistent_file_organization,
+                              cond::terminal_not_consistent);
         }
         if (compat) {
             of |= open_flag::must_exist;
@@ -627,7 +638,7 @@ for_status connect_steps(const open_request& given, lub* u, connect_state* state
 
     // 24. Disk files; the table of open files.
     if (ftype == plat::file_type::disk) of |= open_flag::disk_file;
-    if (direct && ftype != plat::file_type::disk) return severe_condition(51);
+    if (direct && ftype != plat::file_type::disk) return cond::inconsistent_file_organization;
 
     // 25. REPLACE empties the file.
     if (replace) {
@@ -635,7 +646,7 @@ for_status connect_steps(const open_request& given, lub* u, connect_state* state
         if (!plat::seek(u->os_handle, 0, plat::seek_from::begin, &at) ||
             !plat::set_end_of_file(u->os_handle)) {
             u->system_error = plat::last_error();
-            return severe_condition(38);
+            return cond::write_error;
         }
     }
 
@@ -647,7 +658,7 @@ for_status connect_steps(const open_request& given, lub* u, connect_state* state
     case open_value::position::append:
         if (for_status s = position_at_end(u)) return s;
         break;
-    default: return severe_condition(48);
+    default: return cond::invalid_argument;
     }
     if (append_access && req.position != open_value::position::append) {
         if (for_status s = position_at_end(u)) return s;

@@ -170,7 +170,7 @@ for_status decode_open_specifiers(const uint8_t* desc, const for_word* addr, ope
         uint32_t value;
         if (character) {
             value = match_keyword_value(code, static_cast<const char*>(item.address), item.length);
-            if (value == 0) return severe_condition(45);
+            if (value == 0) return cond::open_keyword_value;
         } else if (code == open_key::assoc_variable_ref) {
             void* target = nullptr;
             if (item.address) std::memcpy(&target, item.address, sizeof target);
@@ -320,42 +320,43 @@ for_status apply_changeable(lub* u, const open_request& req) {
     case 0: break;
     case open_value::blank::zero: of &= ~open_flag::blank_null; break;
     case open_value::blank::null: of |= open_flag::blank_null; break;
-    default: return open_error(u, 48, 573);
+    default: return open_error(u, cond::invalid_argument, cond::illegal_blank_value);
     }
-    if (req.carriage_control > 3) return open_error(u, 48, 754);
+    if (req.carriage_control > 3)
+        return open_error(u, cond::invalid_argument, cond::illegal_carriagecontrol_value);
     if (req.carriage_control != 0) u->carriage_control = static_cast<uint8_t>(req.carriage_control);
     switch (req.delim) {
     case 0: break;
     case open_value::delim::apostrophe: u->delim_char = '\''; break;
     case open_value::delim::none: u->delim_char = 0; break;
     case open_value::delim::quote: u->delim_char = '"'; break;
-    default: return open_error(u, 48, 751);
+    default: return open_error(u, cond::invalid_argument, cond::illegal_delim_value);
     }
     const bool scratch = (of & open_flag::scratch) != 0;
     switch (req.disposition) {
     case 0: break;
     case open_value::disposition::keep:
-        if (scratch) return severe_condition(46);
+        if (scratch) return cond::inconsistent_open_close;
         break;
     case open_value::disposition::del:
-        if (of & open_flag::read_only) return severe_condition(46);
+        if (of & open_flag::read_only) return cond::inconsistent_open_close;
         of |= open_flag::delete_at_close;
         break;
     case open_value::disposition::print:
     case open_value::disposition::submit:
-        if (scratch) return severe_condition(46);
+        if (scratch) return cond::inconsistent_open_close;
         of |= req.disposition == open_value::disposition::print ? open_flag::print_at_close
                                                                 : open_flag::submit_at_close;
         break;
     case open_value::disposition::print_delete:
     case open_value::disposition::submit_delete:
-        if (scratch) return severe_condition(46);
-        if (of & open_flag::read_only) return severe_condition(46);
+        if (scratch) return cond::inconsistent_open_close;
+        if (of & open_flag::read_only) return cond::inconsistent_open_close;
         of |= open_flag::delete_at_close |
               (req.disposition == open_value::disposition::print_delete ? open_flag::print_at_close
                                                                         : open_flag::submit_at_close);
         break;
-    default: return severe_condition(48);
+    default: return cond::invalid_argument;
     }
     switch (req.pad) {
     case 0: break;
@@ -363,7 +364,7 @@ for_status apply_changeable(lub* u, const open_request& req) {
     case open_value::pad::yes:
         set_bit(&u->option_flags, option_flag::pad, u->option_flags & option_flag::newer_rules);
         break;
-    default: return open_error(u, 48, 753);
+    default: return open_error(u, cond::invalid_argument, cond::illegal_pad_value);
     }
     if ((of & open_flag::unformatted) ||
         (u->option_flags & (option_flag::compat_layout | option_flag::binary)))
@@ -383,19 +384,19 @@ for_status reopen(lub* u, const open_request& req, uint32_t flags, uint32_t extr
     resolved_name resolved;
     if (for_status s = resolve_file_name(u, req, &resolved)) return s;
     // 3-5. The class the new specifiers give.
-    if (req.access > 4) return open_error(u, 48, 572);
-    if (req.form > 4) return open_error(u, 48, 574);
-    if (req.iofocus_given) return severe_condition(562);
-    if (req.title != nullptr) return severe_condition(564);
+    if (req.access > 4) return open_error(u, cond::invalid_argument, cond::illegal_access_value);
+    if (req.form > 4) return open_error(u, cond::invalid_argument, cond::illegal_form_value);
+    if (req.iofocus_given) return cond::iofocus_non_window;
+    if (req.title != nullptr) return cond::title_non_window;
     const bool device = resolved.device != device_code::not_a_device;
     const int32_t new_class = class_for(req, u, device);
     if (device && new_class != device_class::fmt_seq_device && new_class != device_class::binary_seq)
-        return open_error(u, 51, 553);
+        return open_error(u, cond::inconsistent_file_organization, cond::terminal_not_consistent);
     // 6-7. The same file: only the changeable specifiers apply.
     if (is_same_file(u, resolved)) {
         const bool compat = (u->option_flags & option_flag::compat) != 0;
         if (compat && (req.access != 0 || req.form != 0) && new_class != u->device_class)
-            return severe_condition(560);
+            return cond::already_open_mismatch;
         return apply_changeable(u, req);
     }
     // 8. A different file: close the current one with its disposition, then connect.
@@ -420,7 +421,7 @@ int open_statement(for_word* frame, int32_t number, uint32_t flags, const uint8_
         set_bit(&u->open_flags, open_flag::err_handled, flags & FOR_SF_ERR_HANDLED);
     }
     if (u->open_flags & open_flag::define_file) {
-        for_status s = severe_condition(21);
+        for_status s = cond::duplicate_file_specifications;
         return for__io_error(io_action::release, s, s, u);
     }
     open_request req;
@@ -465,7 +466,7 @@ for_status apply_convert_environment(lub* u, const char* value) {
         u->convert_code = static_cast<uint8_t>(w.code);
         return 0;
     }
-    return severe_condition(46);
+    return cond::inconsistent_open_close;
 }
 
 }  // namespace
@@ -495,7 +496,7 @@ for_status resolve_conversion(lub* u, uint32_t convert) {
     case open_value::convert::fdx: u->convert_code = 5; op |= option_flag::conversion_active; break;
     case open_value::convert::fgx: u->convert_code = 6; op |= option_flag::conversion_active; break;
     case open_value::convert::native: op &= ~option_flag::conversion_active; break;
-    default: return severe_condition(48);
+    default: return cond::invalid_argument;
     }
     // The file name's extension: FORT_CONVERT.ext, else FORT_CONVERT_ext.
     const char* name = u->file_name;

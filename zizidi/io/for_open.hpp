@@ -56,8 +56,8 @@ for_status connect_unit(const open_request& request, lub* unit);
 for_status disconnect(lub* unit, uint32_t disposition);
 // Clears a unit block after the chain words, keeping its number and statement links.
 void clear_unit_block(lub* unit);
-// The condition of an error: the alternative number for a unit in compatibility mode.
-for_status open_error(const lub* unit, uint16_t standard, uint16_t compat);
+// The condition of an error: the alternative condition for a unit in compatibility mode.
+for_status open_error(const lub* unit, for_status standard, for_status compat);
 
 // ---- OPEN (module for_open) ----
 // Numeric conversion of an unformatted unit: CONVERT= value, then FORT_CONVERT.ext or
