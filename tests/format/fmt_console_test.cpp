@@ -109,6 +109,42 @@ TEST(ConsoleFormatted, NonAdvancingPromptShowsBeforeTheRead) {
     });
 }
 
+TEST(ConsoleFormatted, AdvancingWriteEndsTheLineANonAdvancingOneLeftOpen) {
+    // WRITE (6,'(A)',ADVANCE='NO') 'ab'; WRITE (6,'(A)') 'cd'; WRITE (6,'(A)') 'ef'
+    // on a terminal: "cd" ends the line, "ef" stands on a line of its own.
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(0, grantpt(master));
+    ASSERT_EQ(0, unlockpt(master));
+    const std::string slave_name = ptsname(master);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setsid();
+        const int slave = open(slave_name.c_str(), O_RDWR);
+        if (slave < 0) _exit(90);
+        dup2(slave, 1);
+        close(master);
+        Format f("(A)");
+        Items no;
+        no.chars("NO").chars("ab").end();
+        if (write_seq(6, f, no, advance_flags) != 0) _exit(91);
+        for (const char* text : {"cd", "ef"}) {
+            Items it;
+            it.chars(text, 2).end();
+            if (write_seq(6, f, it) != 0) _exit(92);
+        }
+        _exit(0);
+    }
+    const std::string seen = read_until(master, "ef\r", "", 10000);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // The terminal turns each line feed into CR LF, so a record's CR LF arrives as CR CR LF.
+    EXPECT_EQ("abcd\r\r\nef\r", seen.substr(0, 10)) << seen;
+    close(master);
+}
+
 TEST(ConsoleFormatted, PrintToStandardOutput) {
     // PRINT '(I3/F6.2)', 7, 2.5   (unit -1) in a child whose output is a pipe
     const child_result r = run_child([] {

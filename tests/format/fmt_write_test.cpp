@@ -186,6 +186,26 @@ TEST(FormattedWrite, NonAdvancingAndDollarContinueTheLine) {
     EXPECT_EQ(crlf("abcd\nefgh\nij\n"), bytes);
 }
 
+TEST(FormattedWrite, AdvancingWriteAfterNonAdvancingEndsTheLineOnTheConsole) {
+    // WRITE (u,'(A)',ADVANCE='NO') 'ab'; WRITE (u,'(A)') 'cd'; WRITE (u,'(A)') 'ef'
+    // on the console units, whose output is a pipe here.
+    for (int32_t console : {FOR_UNIT_OUTPUT, FOR_UNIT_PRINT}) {
+        const child_result r = run_child([console] {
+            Format f("(A)");
+            Items no;
+            no.chars("NO").chars("ab").end();
+            if (write_seq(console, f, no, advance_flags) != 0) std::exit(3);
+            for (const char* text : {"cd", "ef"}) {
+                Items it;
+                it.chars(text, 2).end();
+                if (write_seq(console, f, it) != 0) std::exit(4);
+            }
+        }, with_env({{"FOR_PRINT", unset_env}, {"FORT6", unset_env}}));
+        EXPECT_EQ(0, r.exit_code) << "unit " << console << ": " << r.err;
+        EXPECT_EQ(crlf("abcd\nef\n"), r.out) << "unit " << console;
+    }
+}
+
 TEST(FormattedWrite, LongRecordsGrowTheBuffer) {
     const std::string text(3000, 'q');
     Format f("(A,I2)");

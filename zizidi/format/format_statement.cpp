@@ -275,7 +275,16 @@ bool input_pending(const lub* unit) {
     formatted_statement_state& s = c.block->formatted;
     if (!s.is_read) {
         if (u->record_type == record_type::segmented) return cond::inconsistent_record_type;
-        if (output_pending(u)) return 0;
+        if (output_pending(u)) {
+            // The record a non-advancing WRITE left open continues here; an advancing WRITE
+            // ends it, so from now on it is no longer pending (on the console a pending
+            // record is written without its line end).
+            if (!s.nonadvancing && u->node != nullptr) {
+                u->node->record_pending = 0;
+                u->node->pending_writer = nullptr;
+            }
+            return 0;
+        }
         if ((u->open_flags & open_flag::readahead_pending) && (u->open_flags & open_flag::disk_file)) {
             if (for_status st = prepare_for_output(u, 0)) return st;
         }
