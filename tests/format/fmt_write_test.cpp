@@ -50,6 +50,16 @@ TEST(FormattedWrite, RecordsOfTheFormat) {
         {"(F0.3)", [](Items& it) { it.value_r8(3.14159); }, "3.142\n"},
         {"(I0)", [](Items& it) { it.value_i4(-7); }, "-7\n"},
         {"(I0,Z0,B0)", [](Items& it) { it.value_i4(0).value_i4(255).value_i4(5); }, "0FF101\n"},
+        // WRITE (u,'(A,G0.2,A)') '>', 0.3, '<': G0.d of a real is the shortest field of the
+        // form G picks (F here, without the blanks that stand for an exponent), of an integer
+        // I0, of a logical its one letter, of a character value the whole value.
+        {"(A,G0.2,A)", [](Items& it) { it.chars(">").value_r4(0.3f).chars("<"); }, ">0.30<\n"},
+        {"(G0.3)", [](Items& it) { it.value_r8(1234.5); }, "0.123E+04\n"},
+        {"(G0.3,1X,G0.3)", [](Items& it) { it.value_r8(-2.5).value_r8(1.0e-5); },
+         "-2.50 0.100E-04\n"},
+        {"(G0.3,'|',G0.3,'|',G0.3)",
+         [](Items& it) { it.value_i4(42).value_i4(-7).chars(" xy "); }, "42|-7| xy \n"},
+        {"(G0.1,G0.1)", [](Items& it) { it.value_l4(1).value_l4(0); }, "TF\n"},
         // Reversion to the last group at depth 1, with its repeat count.
         {"(I2,2(I3,I4))",
          [](Items& it) { for (int i = 1; i <= 7; ++i) it.value_i4(i); },

@@ -118,7 +118,12 @@ namespace {
     if (st == 0 || condition_number(st) == error_number::output_conversion) {
         int32_t first = 0;
         while (first < scratch_width && scratch[first] == ' ') ++first;
-        const int32_t n = scratch_width - first;
+        int32_t last = scratch_width;
+        // The F form of G ends in blanks where an exponent would stand: G0.d drops them too.
+        const uint8_t op = c.block->fmt.opcode;
+        if (op == fmt_op::gw || op == fmt_op::gwe)
+            while (last > first && scratch[last - 1] == ' ') --last;
+        const int32_t n = last - first;
         if (for_status room = room_for(c, n)) {
             if (scratch != stack) std::free(scratch);
             return room;
@@ -151,6 +156,8 @@ for_status fmt_output_value(fmt_call& c, const fmt_value& v) {
         }
     } else if (f.w == 0) {
         scratch_width = zero_width_scratch(op, type, v.length, f.d);
+        // G0.d of a character item is A: the item's own length.
+        if (scratch_width == 0 && (op == fmt_op::gw || op == fmt_op::gwe)) f.w = v.length;
     }
 
     for_status st;

@@ -149,6 +149,7 @@ struct fmt_widths {
 fmt_widths default_widths(uint8_t opcode, int32_t type, int32_t length);
 int32_t zero_width_scratch(uint8_t opcode, int32_t type, int32_t length, int32_t d);
 bool is_integral_type(int32_t type);
+bool is_logical_type(int32_t type);  // LOGICAL items under G and list-directed editing
 bool is_widthless(uint8_t opcode);
 // is_widthless of the descriptor the format step returned: known from the statement's start
 // for a format of one data descriptor.

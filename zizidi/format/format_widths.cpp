@@ -37,6 +37,9 @@ int32_t binary_width(int32_t type, int32_t length) {
 }  // namespace
 
 bool is_integral_type(int32_t type) { return type >= FOR_TYPE_INT1 && type <= FOR_TYPE_LOGICAL8; }
+bool is_logical_type(int32_t type) {
+    return type >= FOR_TYPE_LOGICAL_INT4 && type <= FOR_TYPE_LOGICAL8;
+}
 
 bool is_widthless(uint8_t op) {
     return (op >= fmt_op::a && op <= fmt_op::z) || op == fmt_op::b || op == fmt_op::enw ||
@@ -79,6 +82,13 @@ int32_t zero_width_scratch(uint8_t op, int32_t type, int32_t length, int32_t d) 
         break;
     case fmt_op::dw: case fmt_op::ew: case fmt_op::ewe: case fmt_op::fw: case fmt_op::enwd:
     case fmt_op::enwde: case fmt_op::eswd: case fmt_op::eswde:
+        return by_size(length, 41, 41, 311, 4935) + d;
+    case fmt_op::gw: case fmt_op::gwe:
+        // G0.d takes the form G picks for the item: I0 for integers, the one character of
+        // an L field for logicals, and for reals the widest F or E field of d digits.
+        if (is_logical_type(type)) return 2;
+        if (is_integral_type(type)) return integer_width(length);
+        if (is_character(type)) return 0;
         return by_size(length, 41, 41, 311, 4935) + d;
     default:
         return 0;
