@@ -43,7 +43,6 @@ TEST(UnformattedErrors, DamagedAndShortFiles) {
         {"VARIABLE: the file ends inside the data", {}, le8 + "ABC", 39},
         {"VARIABLE: the leading word points far past the end",
          {}, bytes({0xF0, 0xFF, 0xFF, 0x7F}) + eight, 39},
-        {"VARIABLE: the trailing word disagrees", {}, le8 + eight + le4, 605},
         {"VARIABLE: the file ends inside the leading word", {}, bytes({8, 0}), 39},
         {"VARIABLE: a continued subrecord with nothing after it",
          {}, bytes({0xFC, 0xFF, 0xFF, 0xFF}) + "ABCD" + le4, 39},
@@ -70,6 +69,66 @@ TEST(UnformattedErrors, DamagedAndShortFiles) {
         SCOPED_TRACE(r.what);
         EXPECT_EQ(r.iostat, read_two_from(r.file, r.keys));
     }
+}
+
+// READ (10, IOSTAT=ios) i, j, k on a record of two values fails, and leaves the file at the
+// next record: the READ after it takes that record's values. Written by the library itself in
+// each layout: WRITE (10) 1, 2 and WRITE (10) 3, 4, 5.
+TEST(UnformattedErrors, TooMuchDataStillEndsAtTheRecordsEnd) {
+    struct layout {
+        const char* what;
+        OpenKeys keys;
+        int iostat;
+    };
+    const layout layouts[] = {
+        {"VARIABLE", {}, 67},
+        {"SEGMENTED", {{{open_key::record_type, "SEGMENTED"}}}, 67},
+        {"blocked", {{}, 0, 0, blocked_flags}, 620},
+    };
+    for (const layout& l : layouts) {
+        SCOPED_TRACE(l.what);
+        TempDir dir;
+        const std::string path = dir.path("two.dat");
+        ASSERT_EQ(0, open_unit(10, path, l.keys));
+        int32_t one = 1, two = 2, three = 3, four = 4, five = 5;
+        Items first, second;
+        first.i4(&one).i4(&two).end();
+        second.i4(&three).i4(&four).i4(&five).end();
+        ASSERT_EQ(0, write_seq(10, first));
+        ASSERT_EQ(0, write_seq(10, second));
+        close_plain(10);
+        ASSERT_EQ(0, open_unit(10, path, l.keys));
+        int32_t i = 0, j = 0, k = 0;
+        Items three_items;
+        three_items.i4(&i).i4(&j).i4(&k).end();
+        EXPECT_EQ(l.iostat, read_seq(10, three_items));
+        Items again;
+        again.i4(&i).i4(&j).i4(&k).end();
+        EXPECT_EQ(0, read_seq(10, again));
+        EXPECT_EQ(3, i);
+        EXPECT_EQ(4, j);
+        EXPECT_EQ(5, k);
+        close_plain(10);
+    }
+}
+
+// A VARIABLE record is read by its leading word: a trailing word that differs from it (files
+// of other writers) is passed over, and the records read as their leading words say.
+TEST(UnformattedErrors, TrailingWordIsNotChecked) {
+    TempDir dir;
+    const std::string path = dir.path("t.dat");
+    const std::string le4 = bytes({4, 0, 0, 0}), le8 = bytes({8, 0, 0, 0});
+    ASSERT_TRUE(write_file(path, le8 + "ABCDEFGH" + le4 + le4 + "IJKL" + bytes({9, 9, 9, 9})));
+    ASSERT_EQ(0, open_unit(10, path, {}));
+    char a[8], b[4];
+    Items first, second;
+    first.chars(a).end();
+    second.chars(b).end();
+    EXPECT_EQ(0, read_seq(10, first));
+    EXPECT_EQ(0, read_seq(10, second));
+    EXPECT_EQ("ABCDEFGH", std::string(a, 8));
+    EXPECT_EQ("IJKL", std::string(b, 4));
+    close_plain(10);
 }
 
 // The end of the data: END= takes the end-file conditions of every layout (24, and 613 of

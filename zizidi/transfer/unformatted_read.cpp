@@ -97,7 +97,6 @@ for_status read_lead_word(lub* unit, bool first) {
     consume(unit, 4);
     st.continued = length < 0;
     st.left = static_cast<uint64_t>(length < 0 ? -static_cast<int64_t>(length) : length);
-    st.through = st.left;  // the subrecord's length, which its trailing word must repeat
     return 0;
 }
 
@@ -105,11 +104,10 @@ for_status read_trail_word(lub* unit) {
     uint32_t have = 0;
     if (for_status s = fill(unit, 4, &have)) return s;
     if (have < 4) return cond::read_error;
-    const int32_t word = static_cast<int32_t>(load_word(unit->readahead_next, big_endian_words(unit)));
+    // A record is read by its leading words; the trailing word is passed over unchecked
+    // (BACKSPACE is what reads it), so files whose trailing words differ still read.
     consume(unit, 4);
-    const int64_t magnitude = word < 0 ? -static_cast<int64_t>(word) : word;
-    return static_cast<uint64_t>(magnitude) == unit->unformatted.through
-               ? 0 : cond::bad_unformatted_structure;
+    return 0;
 }
 
 for_status next_subrecord(lub* unit) {
@@ -444,6 +442,15 @@ int fail(lub* unit, for_status s) {
     return for__io_error(io_action::release, s, s, unit);
 }
 
+// An item list longer than the record leaves the record intact: the rest of it is passed
+// over, so the next READ starts at the next record, as if the record had been taken whole.
+int fail_in_record(lub* unit, for_status s) {
+    if (s == cond::too_much_data || s == cond::too_many_bytes) {
+        if (end_read(unit) == 0) ++unit->record_number;
+    }
+    return fail(unit, s);
+}
+
 int transfer(for_word* frame, lub* unit, const uint8_t* desc, const for_word* addr) {
     item_cursor cursor{desc, addr};
     for (;;) {
@@ -456,7 +463,7 @@ int transfer(for_word* frame, lub* unit, const uint8_t* desc, const for_word* ad
             ++unit->record_number;
             return end_statement(frame, unit, family::read_seq_unformatted);
         }
-        if (for_status s = read_item(unit, item, shape, cursor)) return fail(unit, s);
+        if (for_status s = read_item(unit, item, shape, cursor)) return fail_in_record(unit, s);
         ++unit->unformatted.items;
     }
 }
