@@ -130,6 +130,25 @@ TEST(ConnectNames, ConsoleDevicesAndOrdinaryLookalikes) {
         ASSERT_EQ(0, test::open_stmt(14, nul));
         EXPECT_EQ(plat::file_type::character, plat::get_file_type(test::block_of(14)->os_handle));
         EXPECT_EQ(0, test::close_plain(14));
+        // A name with an extension is still the null device: no file is made.
+        for (const char* name : {"NUL.TXT", "nul.dat"}) {
+            Keys k;
+            test::file_key(k, name).end();
+            ASSERT_EQ(0, test::open_stmt(15, k)) << name;
+            EXPECT_EQ(plat::file_type::character,
+                      plat::get_file_type(test::block_of(15)->os_handle)) << name;
+            EXPECT_EQ(0, test::close_plain(15));
+            EXPECT_FALSE(test::file_exists(where + "/" + name)) << name;
+            // OPEN (15, FILE=name, ACCESS='DIRECT', RECL=4) in compatibility mode: a device
+            // cannot be opened for direct access.
+            Keys direct;
+            test::file_key(direct, name);
+            test::word_key(direct, open_key::access, "DIRECT");
+            direct.key(open_key::recl).value_i4(4).end();
+            EXPECT_EQ(553, test::open_stmt(15, direct, FOR_SF_ERR_HANDLED | FOR_SF_COMPAT))
+                << name;
+            EXPECT_FALSE(test::file_exists(where + "/" + name)) << name;
+        }
         EXPECT_EQ(0, test::close_plain(6));
     }, clean_child(dir.path()));
     EXPECT_EQ(0, r.exit_code) << r.out << r.err;

@@ -93,9 +93,20 @@ bool equal_nocase(const char* a, const char* b) {
     return *a == *b;
 }
 
+// Whether a bare name is `device` with or without an extension ("NUL", "nul.dat"), as the
+// system's device names are.
+bool is_device_name(const char* name, const char* device) {
+    for (; *device; ++name, ++device) {
+        char x = *name;
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+        if (x != *device) return false;
+    }
+    return *name == '\0' || *name == '.';
+}
+
 // The POSIX path of a device name that is opened by name; the name itself otherwise.
 const char* device_path(const char* name) {
-    if (equal_nocase(name, "NUL")) return "/dev/null";
+    if (is_device_name(name, "NUL")) return "/dev/null";
     if (equal_nocase(name, "COM1") || equal_nocase(name, "AUX") || equal_nocase(name, "LINE"))
         return "/dev/ttyS0";
     if (equal_nocase(name, "COM2")) return "/dev/ttyS1";
