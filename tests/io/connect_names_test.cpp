@@ -154,6 +154,30 @@ TEST(ConnectNames, ConsoleDevicesAndOrdinaryLookalikes) {
     EXPECT_EQ(0, r.exit_code) << r.out << r.err;
 }
 
+TEST(ConnectNames, CompatibilityModeConsoleUnitsKeepTheirStandardHandles) {
+    // WRITE (u,*) 'hello' in compatibility mode (flags bit 27) on an unconnected unit 6, -1
+    // or 0: the text reaches standard output (standard error for unit 0) and no file is made.
+    TempDir dir;
+    for (int32_t unit : {FOR_UNIT_OUTPUT, FOR_UNIT_PRINT, FOR_UNIT_ERROR}) {
+        child_result r = run_child([unit] {
+            test::Items it;
+            it.chars("hello").end();
+            if (for_write_seq_lis(it.frame(), unit, FOR_SF_COMPAT, it.desc(), it.addr()) != 0)
+                std::exit(3);
+            // The unit holds the standard handle itself, not a scratch file.
+            const plat::std_stream which =
+                unit == FOR_UNIT_ERROR ? plat::std_stream::error : plat::std_stream::output;
+            lub* u = test::block_of(unit);
+            if (u == nullptr || (u->open_flags & open_flag::scratch) ||
+                u->os_handle != plat::std_handle(which))
+                std::exit(4);
+        }, clean_child(dir.path()));
+        EXPECT_EQ(0, r.exit_code) << unit << ": " << r.err;
+        const std::string& shown = unit == FOR_UNIT_ERROR ? r.err : r.out;
+        EXPECT_NE(std::string::npos, shown.find("hello")) << unit << ": [" << shown << "]";
+    }
+}
+
 TEST(ConnectNames, BadNamesGiveErrorsNotCrashes) {
     TempDir dir;
     test::write_file(dir.path("plain"), "x");

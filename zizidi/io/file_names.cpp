@@ -165,6 +165,24 @@ int classify_device(const char* name, int32_t length) {
     return device_code::not_a_device;
 }
 
+bool default_name_is_standard_handle(const lub* unit) {
+    const int32_t number = unit->unit_number;
+    const bool prompting = (unit->device_flags & device_flag::prompt_for_name) != 0;
+    if (number >= FOR_UNIT_READ && number <= FOR_UNIT_PRINT &&
+        (!prompting || (unit->open_flags & open_flag::default_option))) {
+        static constexpr const char* variables[] = {"FOR_READ", "FOR_ACCEPT", "FOR_TYPE",
+                                                    "FOR_PRINT"};
+        return plat::get_env(variables[number - FOR_UNIT_READ]) == nullptr;
+    }
+    if (number != FOR_UNIT_ERROR && number != FOR_UNIT_INPUT && number != FOR_UNIT_OUTPUT &&
+        number != FOR_UNIT_READ && number != FOR_UNIT_ACCEPT && number != FOR_UNIT_TYPE &&
+        number != FOR_UNIT_PRINT)
+        return false;
+    char variable[32];
+    return !env_name(variable, sizeof variable, "FORT%d", number) ||
+           plat::get_env(variable) == nullptr;
+}
+
 for_status resolve_file_name(lub* unit, const open_request& request, resolved_name* out) {
     out->length = 0;
     out->name[0] = '\0';

@@ -192,8 +192,11 @@ for_status connect_steps(const open_request& given, lub* u, connect_state* state
     uint32_t& op = u->option_flags;
     uint32_t& df = u->device_flags;
 
-    // 1. A compatibility-mode implicit OPEN without a name or status is a scratch file.
-    if (req.implicit && compat && req.file_spec == nullptr && req.status == 0)
+    // 1. A compatibility-mode implicit OPEN without a name or status is a scratch file,
+    // except on the units that take a standard handle: their output goes where it always
+    // goes, and no file is made for them.
+    if (req.implicit && compat && req.file_spec == nullptr && req.status == 0 &&
+        !default_name_is_standard_handle(u))
         req.status = open_value::status::scratch;
     // A unit described by DEFINE FILE keeps the record length and limit of its definition.
     if (req.implicit && (of & open_flag::define_file)) {

@@ -49,6 +49,10 @@ struct resolved_name {
 };
 // Chooses the file of a connection (FILE=, environment, arguments, prompt, default name).
 for_status resolve_file_name(lub* unit, const open_request& request, resolved_name* out);
+// Whether a request without a file name connects the unit to a standard handle: the default
+// units of READ, ACCEPT, TYPE and PRINT without their variables, units 0, 5 and 6 without
+// FORTn (the request's own prompting rule aside).
+bool default_name_is_standard_handle(const lub* unit);
 // Connects an unconnected unit as the request says.
 for_status connect_unit(const open_request& request, lub* unit);
 // Disconnects with a CLOSE disposition (0 none, 1 KEEP, 2 DELETE, 3 PRINT, 4 SUBMIT,
