@@ -258,6 +258,46 @@ void transfer_typed(void* dt, int type, void* data, const char* what) {
     else pass_scalar(dt, type, data);
 }
 
+// The library's true is every bit set; gfortran's code tests bit 0 alone (.NOT. flips it),
+// so a LOGICAL the library has just stored is made gfortran's 1 or 0.
+void to_gfortran_logical(void* value, int kind) {
+    switch (kind) {
+    case 1: { auto* v = static_cast<int8_t*>(value); *v = *v != 0; break; }
+    case 2: { auto* v = static_cast<int16_t*>(value); *v = *v != 0; break; }
+    case 4: { auto* v = static_cast<int32_t*>(value); *v = *v != 0; break; }
+    case 8: { auto* v = static_cast<int64_t*>(value); *v = *v != 0; break; }
+    default: break;
+    }
+}
+
+// A LOGICAL item: READ hands gfortran's convention back to the program.
+void transfer_logical(void* dt, void* data, int kind) {
+    transfer_typed(dt, logical_type(kind), data, "LOGICAL(16) items");
+    if (state_of(dt)->reading) to_gfortran_logical(data, kind);
+}
+
+// Every element of a LOGICAL array that a READ has filled, in gfortran's convention.
+void logical_array_to_gfortran(const gf_array* a, int kind) {
+    ptrdiff_t index[15] = {};
+    for (int d = 0; d < a->rank; ++d) {
+        if (a->dim[d].ubound < a->dim[d].lbound) return;  // no elements
+        index[d] = a->dim[d].lbound;
+    }
+    const size_t length = a->elem_len;
+    for (;;) {
+        ptrdiff_t element = a->offset;
+        for (int d = 0; d < a->rank; ++d) element += index[d] * a->dim[d].stride;
+        to_gfortran_logical(static_cast<char*>(a->base_addr) + element * static_cast<ptrdiff_t>(length),
+                            kind);
+        int d = 0;
+        while (d < a->rank && ++index[d] > a->dim[d].ubound) {
+            index[d] = a->dim[d].lbound;
+            ++d;
+        }
+        if (d == a->rank) return;
+    }
+}
+
 void transfer_characters(void* dt, void* data, size_t length) {
     if (state_of(dt)->xmit == nullptr) return;
     item_stream items;
@@ -290,6 +330,7 @@ void transfer_array_items(void* dt, gf_array* a, int kind, size_t charlen) {
     items.array(type, a, charlen);
     items.batch();
     pass(dt, &items);
+    if (a->type == gf_type::logical && state_of(dt)->reading) logical_array_to_gfortran(a, kind);
 }
 
 }  // namespace
@@ -308,8 +349,7 @@ BRIDGE_ENTRY void _gfortran_st_read_done(void* dt) { pass(dt, nullptr); }
 
 BRIDGE_TRANSFER_PAIR(integer, (void* dt, void* p, int kind),
                      transfer_typed(dt, integer_type(kind), p, "INTEGER(16) items"))
-BRIDGE_TRANSFER_PAIR(logical, (void* dt, void* p, int kind),
-                     transfer_typed(dt, logical_type(kind), p, "LOGICAL(16) items"))
+BRIDGE_TRANSFER_PAIR(logical, (void* dt, void* p, int kind), transfer_logical(dt, p, kind))
 BRIDGE_TRANSFER_PAIR(real, (void* dt, void* p, int kind),
                      transfer_typed(dt, real_type(kind), p, "REAL(10) items"))
 BRIDGE_TRANSFER_PAIR(real128, (void* dt, void* p, int kind),
