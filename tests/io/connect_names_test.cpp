@@ -1,5 +1,6 @@
 // Choosing a unit's file: the default name, FORTn, devices, the prompt and its arguments,
 // and names that are too long or blank.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -176,6 +177,42 @@ TEST(ConnectNames, CompatibilityModeConsoleUnitsKeepTheirStandardHandles) {
         const std::string& shown = unit == FOR_UNIT_ERROR ? r.err : r.out;
         EXPECT_NE(std::string::npos, shown.find("hello")) << unit << ": [" << shown << "]";
     }
+}
+
+TEST(ConnectNames, NameLongerThanTheLimitIsAnErrorNotAnotherFile) {
+    // An absolute name of exactly 256 characters names a file holding data; the same name
+    // with one more character is too long. OPEN (20, FILE=longer, STATUS='REPLACE') must not
+    // cut it to the first name and empty that file.
+    TempDir dir;
+    std::string first = real_dir(dir) + "/";
+    std::string sub(120, 'd');
+    ASSERT_EQ(0, mkdir((first + sub).c_str(), 0700));
+    first += sub + "/";
+    first += std::string(256 - first.size(), 'f');
+    ASSERT_EQ(256u, first.size());
+    test::write_file(first, "keep me");
+    for (const char* status : {"REPLACE", "UNKNOWN", "NEW"}) {
+        child_result r = run_child([&] {
+            const std::string longer = first + "g";
+            Keys k;
+            test::file_key(k, longer);
+            test::word_key(k, open_key::status, status).end();
+            EXPECT_EQ(43, test::open_stmt(20, k));
+        }, clean_child(dir.path()));
+        EXPECT_EQ(0, r.exit_code) << status << "\n" << r.out << r.err;
+        EXPECT_EQ("keep me", test::read_file(first)) << status;
+    }
+    // The name of 256 characters itself is used whole.
+    child_result r = run_child([&] {
+        Keys k;
+        test::file_key(k, first);
+        test::word_key(k, open_key::status, "OLD").end();
+        EXPECT_EQ(0, test::open_stmt(20, k));
+        EXPECT_EQ(0, test::close_plain(20));
+    }, clean_child(dir.path()));
+    EXPECT_EQ(0, r.exit_code) << r.out << r.err;
+    std::remove(first.c_str());
+    rmdir((real_dir(dir) + "/" + sub).c_str());
 }
 
 TEST(ConnectNames, BadNamesGiveErrorsNotCrashes) {

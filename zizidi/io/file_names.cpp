@@ -40,11 +40,12 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 // Process-wide counter of the command-line arguments taken for missing file names.
 std::atomic<int> next_name_argument{1};
 
-// Copies at most max_file_name characters of a text, stripping leading blanks and
-// trailing blanks and NULs.
+// Copies a text stripped of leading blanks and of trailing blanks and NULs. A name longer
+// than max_file_name characters is not cut (that would name another file): its first
+// max_file_name characters are copied and max_file_name + 1 is returned, which the caller
+// reports as a file name specification error.
 int32_t copy_trimmed(char* out, const char* text, int32_t length) {
     int32_t start = 0;
-    if (length > max_file_name) length = max_file_name;
     while (start < length && is_blank(text[start])) ++start;
     int32_t end = length;
     while (end > start && (is_blank(text[end - 1]) || text[end - 1] == '\0')) --end;
@@ -55,9 +56,11 @@ int32_t copy_trimmed(char* out, const char* text, int32_t length) {
             break;
         }
     }
+    const bool too_long = end - start > max_file_name;
+    if (too_long) end = start + max_file_name;
     std::memcpy(out, text + start, static_cast<size_t>(end - start));
     out[end - start] = '\0';
-    return end - start;
+    return too_long ? max_file_name + 1 : end - start;
 }
 
 bool write_console(plat::handle out, const char* text, size_t n) {
@@ -263,7 +266,7 @@ for_status resolve_file_name(lub* unit, const open_request& request, resolved_na
         standard_chosen = false;
         out->std_handle = plat::no_handle;
     }
-    if (raw_length == 0) return cond::file_name_error;
+    if (raw_length == 0 || raw_length > max_file_name) return cond::file_name_error;
 
     // 6. Devices keep their name; the console ones take a standard handle.
     if (!scratch) {
