@@ -2,10 +2,17 @@
 // and newer rules, padding, non-advancing input with EOR= and SIZE=, Q, positioning, errors.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 #include "format/fmt_support.hpp"
+#include "support/child.hpp"
 #include "support/internal.hpp"
 #include "support/tempdir.hpp"
 
@@ -75,6 +82,78 @@ TEST(FormattedRead, ShortRecordUnderOlderAndNewerRules) {
         EXPECT_EQ(c.value, n);
     }
 }
+
+TEST(FormattedRead, WideFieldsOnAShortPaddedRecord) {
+    // READ (u,fmt) from the record «12» (newer rules, PAD='YES'): a field wider than the record
+    // reads as if filled out with blanks, however wide it is.
+    struct wide_case {
+        const char* format;
+        bool blank_zero;
+        int status;
+        int32_t value;
+    };
+    const wide_case cases[] = {
+        {"(I2147483647)", false, 0, 12},
+        {"(TR2147483647,I1)", false, 0, 0},
+        {"(I7)", true, 0, 1200000},
+        {"(I2147483647)", true, 64, 0},  // the blanks are zeros: far too many digits
+    };
+    for (const wide_case& c : cases) {
+        SCOPED_TRACE(c.format);
+        std::initializer_list<std::pair<int, const char*>> padded = {{open_key::pad, "YES"}};
+        std::initializer_list<std::pair<int, const char*>> zeros = {{open_key::pad, "YES"},
+                                                                    {open_key::blank, "ZERO"}};
+        InputFile in("12\n", c.blank_zero ? zeros : padded, FOR_SF_NEWER_RULES);
+        int32_t n = 0;
+        Format f(c.format);
+        Items it;
+        it.i4(&n).end();
+        EXPECT_EQ(c.status, read_seq(unit, f, it, FOR_SF_NEWER_RULES | FOR_SF_ERR_HANDLED));
+        EXPECT_EQ(c.value, n);
+    }
+    // A character item takes the right end of the field: all blanks for a wide field, the
+    // record's last character then blanks for (A5) into CHARACTER(4).
+    for (const auto& [format, expected] : {std::pair{"(A2147483647)", "    "}, {"(A5)", "2   "},
+                                           {"(F2147483647.1)", "1.2"}}) {
+        SCOPED_TRACE(format);
+        InputFile in("12\n", {{open_key::pad, "YES"}}, FOR_SF_NEWER_RULES);
+        Format f(format);
+        Items it;
+        char c[4] = {'x', 'x', 'x', 'x'};
+        double x = 0;
+        if (format[1] == 'A') it.chars(c).end();
+        else it.r8(&x).end();
+        ASSERT_EQ(0, read_seq(unit, f, it, FOR_SF_NEWER_RULES | FOR_SF_ERR_HANDLED));
+        if (format[1] == 'A') EXPECT_EQ(expected, text(c, 4));
+        else EXPECT_EQ(1.2, x);
+    }
+}
+
+#ifndef _WIN32
+TEST(FormattedRead, WideFieldOnAShortRecordTakesNoMemoryOfItsWidth) {
+    // READ (u,'(I2147483647)') n and READ (u,'(TR2147483647,I1)') n on short padded records:
+    // the peak memory of the process grows by less than 10 MB (measured in a child).
+    const child_result r = run_child([] {
+        InputFile in("12\n7\n", {{open_key::pad, "YES"}}, FOR_SF_NEWER_RULES);
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
+        for (const char* format : {"(I2147483647)", "(TR2147483647,I1)"}) {
+            int32_t n = 0;
+            Format f(format);
+            Items it;
+            it.i4(&n).end();
+            if (read_seq(unit, f, it, FOR_SF_NEWER_RULES | FOR_SF_ERR_HANDLED) != 0) _exit(3);
+        }
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        const long grown_kb = after.ru_maxrss - before.ru_maxrss;
+        std::printf("%ld", grown_kb);
+        std::fflush(stdout);
+        if (grown_kb >= 10 * 1024) _exit(4);
+    });
+    EXPECT_EQ(0, r.exit_code) << "peak memory grew by " << r.out << " KB";
+}
+#endif
 
 TEST(FormattedRead, NonAdvancingInput) {
     {

@@ -1,6 +1,7 @@
 // Formatted READ (module for_rseq_fmt): the sequential entries and the input side of every
 // formatted statement (fields, strings, Q, records).
 #include <cstdarg>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,6 +16,18 @@ namespace vornmd {
 namespace {
 
 constexpr int32_t scratch_on_stack = 512;
+
+// A field that runs past the end of a padded record is read as if filled out with blanks.
+// Only as many of those blanks are made as can change the value: a character item takes at
+// most its own length from the field's right end; for every other descriptor, blanks beyond
+// these many (read as zeros under BZ) can only make a value that already overflows or is zero,
+// so a field of any width needs no more memory than this.
+constexpr int32_t padding_that_matters = 8192;
+
+int32_t padding_to_make(bool is_a, int32_t item_length, int32_t missing) {
+    const int32_t bound = is_a ? item_length : padding_that_matters;
+    return missing < bound ? missing : bound;
+}
 
 fmt_medium medium_of(const fmt_call& c) { return static_cast<fmt_medium>(c.block->formatted.medium); }
 
@@ -70,13 +83,17 @@ for_status fmt_input_value(fmt_call& c, const fmt_value& v, bool* eor_after) {
         counted = field_width + 1;
     } else if (avail < w) {
         if (s.pad) {
-            scratch = w <= scratch_on_stack ? stack
-                                            : static_cast<uint8_t*>(std::malloc(static_cast<size_t>(w)));
+            const int32_t blanks = padding_to_make(is_a, v.length, w - reach);
+            field_width = reach + blanks;
+            scratch = field_width <= scratch_on_stack
+                          ? stack
+                          : static_cast<uint8_t*>(std::malloc(static_cast<size_t>(field_width)));
             if (scratch == nullptr) return cond::no_memory;
             if (reach > 0) std::memcpy(scratch, cursor, static_cast<size_t>(reach));
-            std::memset(scratch + reach, ' ', static_cast<size_t>(w - reach));
+            std::memset(scratch + reach, ' ', static_cast<size_t>(blanks));
             field = scratch;
-            f.pending_columns += w - reach;
+            const int64_t pending = int64_t{f.pending_columns} + (w - reach);
+            f.pending_columns = static_cast<int32_t>(pending > INT32_MAX ? INT32_MAX : pending);
             consumed = reach;
             counted = reach;
             if (s.nonadvancing) *eor_after = true;
