@@ -216,15 +216,19 @@ TEST(CloseStatement, PrintThroughThePrintCommand) {
     }
     EXPECT_FALSE(test::file_exists(dir.path("pwned")));
     EXPECT_FALSE(test::file_exists(dir.path("pwned2")));
-    // No print command at all: CLOSE error 28, the file kept.
+    // No print command at all: CLOSE error 28, the file kept, also when the disposition
+    // would have deleted it after printing.
     test::child_options opts = clean_child(dir.path());
     opts.env.emplace_back("PATH", dir.path("nowhere"));
-    child_result missing = run_child([&] {
-        ASSERT_EQ(0, open_named(47, "f.txt"));
-        EXPECT_EQ(28, close_with(47, "PRINT"));
-    }, opts);
-    EXPECT_EQ(0, missing.exit_code) << missing.out << missing.err;
-    EXPECT_TRUE(test::file_exists(dir.path("f.txt")));
+    for (const char* disposition : {"PRINT", "PRINT/DELETE"}) {
+        std::remove(dir.path("f.txt").c_str());
+        child_result missing = run_child([&] {
+            ASSERT_EQ(0, open_named(47, "f.txt"));
+            EXPECT_EQ(28, close_with(47, disposition));
+        }, opts);
+        EXPECT_EQ(0, missing.exit_code) << disposition << "\n" << missing.out << missing.err;
+        EXPECT_TRUE(test::file_exists(dir.path("f.txt"))) << disposition;
+    }
 }
 
 // SUBMIT runs the file through the command interpreter without waiting; with delete the

@@ -187,7 +187,9 @@ for_status disconnect(lub* u, uint32_t disposition) {
     if ((of & open_flag::submit_at_close) && has_name) {
         bool then_delete = (of & open_flag::delete_at_close) != 0;
         if (!submit_file(name, then_delete)) {
+            // The file was not taken: it stays, whatever the disposition said.
             u->system_error = plat::last_error();
+            of &= ~open_flag::delete_at_close;
             remember(&first, cond::close_error);
         } else if (then_delete) {
             of &= ~open_flag::delete_at_close;
@@ -197,6 +199,8 @@ for_status disconnect(lub* u, uint32_t disposition) {
     if ((of & open_flag::print_at_close) && has_name) {
         int printed = print_file(name, &u->system_error);
         if (printed == error_number::close_error) {
+            // Printing could not start: the file is kept for the user to print.
+            of &= ~open_flag::delete_at_close;
             remember(&first, cond::close_error);
         } else if (printed < 0 && (of & open_flag::delete_at_close)) {
             of &= ~open_flag::delete_at_close;
