@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,27 @@ TEST(OpenStatement, StatusNewAndOldErrors) {
     }
     EXPECT_FALSE(test::file_exists(dir.path("absent.dat")));
     EXPECT_EQ("x\n", test::read_file(dir.path("there.dat")));
+}
+
+// OPEN (10, FILE=device, STATUS='REPLACE'): a device is not emptied, the OPEN succeeds and
+// the unit writes to it.
+TEST(OpenStatement, ReplaceOnADeviceSucceeds) {
+    std::vector<const char*> devices = {"NUL", "CON"};
+#ifndef _WIN32
+    devices.push_back("/dev/null");
+    devices.push_back("/dev/full");
+#endif
+    for (const char* device : devices) {
+        child_result r = run_child([&] {
+            Keys k;
+            test::file_key(k, device);
+            test::word_key(k, open_key::status, "REPLACE").end();
+            EXPECT_EQ(0, test::open_stmt(10, k));
+            EXPECT_TRUE(test::block_of(10)->open_flags & open_flag::connected);
+            EXPECT_EQ(0, test::close_plain(10));
+        }, clean_child());
+        EXPECT_EQ(0, r.exit_code) << device << "\n" << r.out << r.err;
+    }
 }
 
 // Keyword words are matched in upper case without trailing blanks; unknown words give 45,

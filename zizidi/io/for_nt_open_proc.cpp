@@ -643,8 +643,8 @@ for_status connect_steps(const open_request& given, lub* u, connect_state* state
     if (ftype == plat::file_type::disk) of |= open_flag::disk_file;
     if (direct && ftype != plat::file_type::disk) return cond::inconsistent_file_organization;
 
-    // 25. REPLACE empties the file.
-    if (replace) {
+    // 25. REPLACE empties the file; a device has nothing to empty.
+    if (replace && ftype == plat::file_type::disk) {
         int64_t at = 0;
         if (!plat::seek(u->os_handle, 0, plat::seek_from::begin, &at) ||
             !plat::set_end_of_file(u->os_handle)) {
