@@ -66,9 +66,10 @@ inline statement* state_of(void* dt) {
 
 // The flags word of a statement from its IOSTAT=, ERR=, END= and EOR= specifiers.
 uint32_t handler_flags(const gf_common* c);
-// The extra flags byte every external statement passes: buffered files, list carriage
-// control on the console units.
-inline constexpr uint32_t extra_flags = FOR_XF_BUFFERED | (2u << FOR_XF_CARRIAGE_SHIFT);
+// The extra flags byte every external statement passes: list carriage control on the
+// console units, and buffered files unless FORT_BUFFERED is set to a "no" value or
+// GFORTRAN_UNBUFFERED_ALL asks for unbuffered units (read once).
+uint32_t extra_flags();
 
 // Reports a library result to the block: LIBRETURN, IOSTAT= and IOMSG=.
 void report(gf_common* c, int result);

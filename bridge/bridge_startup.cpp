@@ -1,6 +1,7 @@
 // Start-up settings of gfortran-compiled programs that change unformatted records.
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 
 #include "bridge/bridge.hpp"
 
@@ -20,6 +21,29 @@ std::atomic<int32_t> max_subrecord_length{0};  // 0: the library's own limit
 }  // namespace
 
 uint32_t conversion_flags() { return conversion.load(std::memory_order_relaxed); }
+
+namespace {
+// libgfortran's rule for its switches: a value beginning with y, Y or 1 means yes.
+bool gfortran_switch(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && (value[0] == 'y' || value[0] == 'Y' || value[0] == '1');
+}
+
+uint32_t choose_extra_flags() {
+    const uint32_t list_carriage = 2u << FOR_XF_CARRIAGE_SHIFT;
+    // FORT_BUFFERED set to yes buffers every file in the library itself; set to anything
+    // else it leaves files unbuffered, the library's own default. Unset, gfortran programs
+    // get the buffered files their users expect, unless GFORTRAN_UNBUFFERED_ALL says no.
+    const bool fort_buffered_given = std::getenv("FORT_BUFFERED") != nullptr;
+    if (fort_buffered_given || gfortran_switch("GFORTRAN_UNBUFFERED_ALL")) return list_carriage;
+    return list_carriage | FOR_XF_BUFFERED;
+}
+}  // namespace
+
+uint32_t extra_flags() {
+    static const uint32_t flags = choose_extra_flags();
+    return flags;
+}
 
 bool unformatted_records_unsupported(gf_common* c) {
     char what[160];

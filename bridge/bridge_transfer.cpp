@@ -147,7 +147,7 @@ void start(void* dt, bool reading) {
     } else {
         const int32_t unit = c->unit;
         flags |= FOR_SF_EXTRA;
-        const uint32_t extra = extra_flags;
+        const uint32_t extra = extra_flags();
         const int64_t record = direct ? field<int64_t>(dt, gf_dt::rec_at) : 0;
         switch (f) {
         case form::list:

@@ -104,7 +104,7 @@ BRIDGE_ENTRY void _gfortran_st_open(void* block) {
     for_word frame[FOR_FRAME_WORDS] = {};
     const uint32_t flags = (handler_flags(c) & (FOR_SF_ERR_HANDLED | FOR_SF_NEWER_RULES)) |
                           conversion_flags() | FOR_SF_EXTRA;
-    const int result = for_open(frame, unit, flags, items.desc, items.addr, extra_flags);
+    const int result = for_open(frame, unit, flags, items.desc, items.addr, extra_flags());
     if (result == 0 && newunit != nullptr) *newunit = unit;
     report(c, result);
 }
@@ -164,7 +164,7 @@ int decimal_text(int32_t code, char* out) {
 BRIDGE_ENTRY void _gfortran_stop_string(const char* text, size_t length, bool quiet) {
     if (text == nullptr || quiet) length = 0;
     if (length > INT_MAX) length = INT_MAX;
-    for_stop_core(text, static_cast<int>(length), FOR_SF_EXTRA, 0, 0, extra_flags);
+    for_stop_core(text, static_cast<int>(length), FOR_SF_EXTRA, 0, 0, extra_flags());
     exit_with(0);
 }
 
@@ -172,7 +172,7 @@ BRIDGE_ENTRY void _gfortran_stop_numeric(int32_t code, bool quiet) {
     if (quiet) exit_with(code);
     char text[16];
     const int n = decimal_text(code, text);
-    for_stop_core(text, n, FOR_SF_EXTRA, code, 1, extra_flags);
+    for_stop_core(text, n, FOR_SF_EXTRA, code, 1, extra_flags());
     exit_with(code);
 }
 
@@ -187,7 +187,7 @@ BRIDGE_ENTRY void _gfortran_error_stop_string(const char* text, size_t length, b
         for_word frame[FOR_FRAME_WORDS] = {};
         for_write_seq_fmt(frame, FOR_UNIT_ERROR,
                           FOR_SF_ERR_HANDLED | FOR_SF_FORMAT_TEXT | FOR_SF_EXTRA, items.desc,
-                          items.addr, &format_text, extra_flags);
+                          items.addr, &format_text, extra_flags());
     }
     exit_with(1);
 }
@@ -196,6 +196,6 @@ BRIDGE_ENTRY void _gfortran_error_stop_numeric(int32_t code, bool quiet) {
     if (quiet) exit_with(code);
     char text[16];
     const int n = decimal_text(code, text);
-    for_stop_core(text, n, FOR_SF_EXTRA, code, 1, extra_flags);
+    for_stop_core(text, n, FOR_SF_EXTRA, code, 1, extra_flags());
     exit_with(code);
 }
