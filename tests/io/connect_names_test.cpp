@@ -186,7 +186,7 @@ TEST(ConnectNames, NameLongerThanTheLimitIsAnErrorNotAnotherFile) {
     TempDir dir;
     std::string first = real_dir(dir) + "/";
     std::string sub(120, 'd');
-    ASSERT_EQ(0, mkdir((first + sub).c_str(), 0700));
+    mkdir((first + sub).c_str(), 0700);  // (a Windows child runs this again: it may exist)
     first += sub + "/";
     first += std::string(256 - first.size(), 'f');
     ASSERT_EQ(256u, first.size());
