@@ -101,7 +101,10 @@ enum for_mechanism {
     FOR_MECH_CHAR_ARRAY = 6,  /* total length, address, element length */
     FOR_MECH_BOUNDED = 7,     /* rank, first element, array, then (lower, upper, stride) per dim */
     FOR_MECH_CHAR_BOUNDED = 8,/* rank, first element, array, element length, then per dim */
-    FOR_MECH_REF_B = 10       /* as 3 */
+    FOR_MECH_REF_B = 10,      /* as 3 */
+    /* Codes compiled code never produces: met in a stream, an internal consistency failure. */
+    FOR_MECH_UNUSED_2 = 2,
+    FOR_MECH_UNUSED_9 = 9
 };
 
 enum { FOR_MAX_RANK = 31 };
@@ -120,8 +123,7 @@ enum for_statement_flag {
     FOR_SF_ADVANCE_ITEM = 1u << 19, /* the ADVANCE= value is the first item */
     FOR_SF_SIZE = 1u << 20,         /* a SIZE= variable follows */
     FOR_SF_EOR = 1u << 21,          /* EOR= */
-    FOR_SF_FMT_INPUT_22 = 1u << 22, /* formatted-input options */
-    FOR_SF_FMT_INPUT_23 = 1u << 23,
+    FOR_SF_FMT_INPUT_OPTIONS = 3u << 22, /* bits 22..23: two formatted-input options */
     FOR_SF_REINTERPRET = 1u << 24,  /* formatted type reinterpretation */
     FOR_SF_QUIET_CONVERSION = 1u << 25, /* output conversion errors returned quietly */
     FOR_SF_NO_BLANK_BEFORE_CHAR = 1u << 26, /* connection: list-directed separators */

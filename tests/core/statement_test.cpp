@@ -199,16 +199,16 @@ TEST(StartStatement, AcquiresWithTheFamilysStatementKind) {
 // statement without them clears them again, and the counters start from zero.
 TEST(StartStatement, CopiesThisStatementsFlags) {
     connect_by_hand(14, seq_fmt);
-    const uint32_t all = FOR_SF_ERR_HANDLED | FOR_SF_END | FOR_SF_EOR | FOR_SF_FMT_INPUT_22 |
-                         FOR_SF_FMT_INPUT_23 | FOR_SF_REINTERPRET | FOR_SF_QUIET_CONVERSION;
-    const uint32_t option_bits = option_flag::has_eor | option_flag::fmt_option_14 |
-                                 option_flag::fmt_option_15 | option_flag::fmt_reinterpret |
+    const uint32_t all = FOR_SF_ERR_HANDLED | FOR_SF_END | FOR_SF_EOR | FOR_SF_FMT_INPUT_OPTIONS |
+                         FOR_SF_REINTERPRET | FOR_SF_QUIET_CONVERSION;
+    const uint32_t option_bits = option_flag::has_eor | option_flag::fmt_input_options |
+                                 option_flag::fmt_reinterpret |
                                  option_flag::quiet_conversion;
     {
         lub* unit = nullptr;
         ASSERT_EQ(0u, acquire_unit(14, &unit, nullptr, statement_kind::inquire));
-        unit->statement_counter[0] = 5;
-        unit->statement_counter[1] = 9;
+        unit->previous_value_type = 5;
+        unit->last_item_empty_array = 9;
         release_unit(14, false);
     }
     Items first;
@@ -217,8 +217,8 @@ TEST(StartStatement, CopiesThisStatementsFlags) {
     EXPECT_EQ(open_flag::err_handled | open_flag::has_end,
               r.unit->open_flags & (open_flag::err_handled | open_flag::has_end));
     EXPECT_EQ(option_bits, r.unit->option_flags & option_bits);
-    EXPECT_EQ(0u, r.unit->statement_counter[0]);
-    EXPECT_EQ(0u, r.unit->statement_counter[1]);
+    EXPECT_EQ(0u, r.unit->previous_value_type);
+    EXPECT_EQ(0u, r.unit->last_item_empty_array);
     end_statement(first.frame(), r.unit, family::read_list);
 
     Items second;
@@ -246,10 +246,10 @@ TEST(EndStatement, ClearsExactlyTheStatementBitsAndReleases) {
     EXPECT_TRUE(is_released(15));
     lub* unit = find_unit(15);
     ASSERT_NE(nullptr, unit);
-    EXPECT_EQ(~(open_flag::statement_bit_16 | open_flag::err_handled | open_flag::has_end |
-                open_flag::statement_bit_21 | open_flag::end_of_file),
+    EXPECT_EQ(~(open_flag::err_handled | open_flag::has_end | open_flag::end_of_file |
+                open_flag::reserved_statement_marks),
               unit->open_flags);
-    EXPECT_EQ(~(option_flag::statement_bit_5 | option_flag::statement_bit_9), unit->option_flags);
+    EXPECT_EQ(~option_flag::reserved_statement_marks, unit->option_flags);
     EXPECT_EQ(~device_flag::item_transferred, unit->device_flags);
 
     unit->open_flags = open_flag::connected | seq_fmt;
@@ -258,9 +258,10 @@ TEST(EndStatement, ClearsExactlyTheStatementBitsAndReleases) {
     Items read;
     r = start_statement(read.frame(), 15, FOR_SF_ERR_HANDLED | FOR_SF_EOR, 0, family::read_list);
     ASSERT_NE(nullptr, r.unit);
-    r.unit->open_flags |= open_flag::statement_bit_16;
+    r.unit->open_flags |= open_flag::reserved_statement_marks;
     end_statement(read.frame(), r.unit, family::read_list);
-    EXPECT_EQ(open_flag::connected | seq_fmt | open_flag::statement_bit_16, unit->open_flags);
+    EXPECT_EQ(open_flag::connected | seq_fmt | open_flag::reserved_statement_marks,
+              unit->open_flags);
     EXPECT_EQ(0u, unit->option_flags);
     disconnect_by_hand(15);
 }

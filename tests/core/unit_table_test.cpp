@@ -396,7 +396,7 @@ TEST_F(UnitTable, ManyThreadsManyStatements) {
                 lub* block = nullptr;
                 ASSERT_EQ(0u, acquire_unit(units[which], &block, nullptr, statement_kind::write));
                 if (inside[which].fetch_add(1) != 0) overlap.store(true);
-                block->statement_counter[0] += 1;
+                block->previous_value_type += 1;
                 inside[which].fetch_sub(1);
                 ASSERT_EQ(0u, release_unit(units[which], i % 50 == 49));
             }

@@ -280,7 +280,7 @@ TEST(IoError, PartlyWrittenConsoleLineIsEndedBeforeTheMessage) {
         lub* console = nullptr;
         ASSERT_EQ(0u, acquire_unit(6, &console, nullptr, statement_kind::write));
         static file_node node{};
-        node.line_open = 1;
+        node.line_open_after_cr = 1;
         console->node = &node;
         console->open_flags |= open_flag::connected | open_flag::formatted;
         console->os_handle = plat::std_handle(plat::std_stream::error);
@@ -289,7 +289,7 @@ TEST(IoError, PartlyWrittenConsoleLineIsEndedBeforeTheMessage) {
         hand_unit u(0, 0);
         EXPECT_EQ(63, for__io_error(io_action::none, cond::output_conversion,
                                     cond::output_conversion, &u.block));
-        EXPECT_EQ(0, node.line_open);
+        EXPECT_EQ(0, node.line_open_after_cr);
         // The line is ended only once.
         for__io_error(io_action::none, cond::output_conversion, cond::output_conversion,
                       &u.block);

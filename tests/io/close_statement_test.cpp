@@ -270,7 +270,7 @@ TEST(CloseStatement, OwedLineFeedIsWritten) {
         lub* u = test::block_of(49);
         ASSERT_EQ(0u, put_record(u, " first"));
         ASSERT_NE(nullptr, u->node);
-        ASSERT_TRUE(u->node->line_open || u->node->line_open_2);
+        ASSERT_TRUE(u->node->line_open_after_cr || u->node->line_open_after_prompt);
         std::string before = test::read_file("cc.txt");
         EXPECT_EQ(0, test::close_plain(49));
         EXPECT_EQ(before + "\n", test::read_file("cc.txt"));

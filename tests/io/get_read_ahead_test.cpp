@@ -70,12 +70,12 @@ TEST(GetReadAhead, LinesOfOneReadClearTheConsoleMarksAndLoseTheirCarriageReturn)
     LineUnit reader(path, &node);
     ASSERT_EQ(0u, get_record(reader.u));  // reads the whole file ahead
     EXPECT_EQ("one", reader.record());
-    node.pending_flag_2 = 1;
-    node.line_open_2 = 1;
+    node.line_ended_by_input = 1;
+    node.line_open_after_prompt = 1;
     ASSERT_EQ(0u, get_record(reader.u));
     EXPECT_EQ("two", reader.record());
-    EXPECT_EQ(0, node.pending_flag_2);
-    EXPECT_EQ(0, node.line_open_2);
+    EXPECT_EQ(0, node.line_ended_by_input);
+    EXPECT_EQ(0, node.line_open_after_prompt);
     ASSERT_EQ(0u, get_record(reader.u));
     EXPECT_EQ("three", reader.record());
     EXPECT_EQ(cond::end_of_file, get_record(reader.u));
@@ -95,10 +95,10 @@ TEST(GetReadAhead, LineEndOwedMeanwhileIsWrittenBeforeTheNextLine) {
     EXPECT_EQ("a", reader.record());
     ASSERT_EQ(4, ::lseek(writer.fd, 0, SEEK_END));
     ASSERT_EQ(0u, writer.put(" X"));
-    ASSERT_EQ(1, node.line_open);
+    ASSERT_EQ(1, node.line_open_after_cr);
     ASSERT_EQ(0u, get_record(reader.u));
     EXPECT_EQ("b", reader.record());
-    EXPECT_EQ(0, node.line_open);
+    EXPECT_EQ(0, node.line_open_after_cr);
     EXPECT_EQ("a\nb\nX\r\n", reader.contents());
 }
 

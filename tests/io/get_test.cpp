@@ -479,14 +479,14 @@ TEST(GetOwed, LineEndOwedByAnotherUnitIsWrittenFirst) {
     writer->unit_number = 11;
     ASSERT_EQ(0u, writer.put(" A"));
     ASSERT_EQ("A\r", writer.contents());
-    ASSERT_EQ(1u, node.line_open);
-    node.pending_flag_2 = 1;
+    ASSERT_EQ(1u, node.line_open_after_cr);
+    node.line_ended_by_input = 1;
     TestUnit reader(path, record_type::stream_lf, 80, 512, open_flag::formatted, &node);
     ASSERT_EQ(0u, get_record(reader.get()));
     EXPECT_EQ("A\r\n", reader.contents());
     EXPECT_EQ("A", reader.record());
-    EXPECT_EQ(0u, node.line_open);
-    EXPECT_EQ(0u, node.pending_flag_2);
+    EXPECT_EQ(0u, node.line_open_after_cr);
+    EXPECT_EQ(0u, node.line_ended_by_input);
     // Nothing more is owed: the next READ writes nothing.
     EXPECT_EQ(cond::end_of_file, get_record(reader.get()));
     EXPECT_EQ("A\r\n", reader.contents());
@@ -498,8 +498,8 @@ TEST(GetOwed, FailedLineEndIsAWriteError) {
     const std::string path = dir.path("shared.dat");
     ASSERT_TRUE(test::write_file(path, "A\r"));
     file_node node{};
-    node.line_open = 1;
-    node.line_open_2 = 1;
+    node.line_open_after_cr = 1;
+    node.line_open_after_prompt = 1;
     TestUnit reader(path, record_type::stream_lf, 80, 512, open_flag::formatted, &node);
     const int read_only = ::open(path.c_str(), O_RDONLY);
     ASSERT_GE(read_only, 0);
@@ -507,7 +507,7 @@ TEST(GetOwed, FailedLineEndIsAWriteError) {
     reader->os_handle = read_only + 1;  // no last writer: the line end goes through this unit
     EXPECT_EQ(cond::write_error, get_record(reader.get()));
     EXPECT_NE(0u, reader->system_error);
-    EXPECT_EQ(1u, node.line_open);
+    EXPECT_EQ(1u, node.line_open_after_cr);
     reader->os_handle = own;
     ::close(read_only);
     EXPECT_EQ("A\r", reader.contents());

@@ -153,7 +153,7 @@ struct fortran_case {
     const char* name;
     std::vector<std::string> records;  // first character: the control character
     std::string expected;
-    uint8_t line_open, line_open_2;    // marks after the last record
+    uint8_t line_open_after_cr, line_open_after_prompt;  // marks after the last record
 };
 
 TEST(PutFortranControl, ControlCharactersOnAStreamFile) {
@@ -175,8 +175,8 @@ TEST(PutFortranControl, ControlCharactersOnAStreamFile) {
         PutUnit unit(dir, record_type::stream_lf, carriage::fortran, 80);
         for (const std::string& record : c.records) ASSERT_EQ(0u, unit.put(record));
         EXPECT_EQ(c.expected, unit.contents());
-        EXPECT_EQ(c.line_open, unit.node().line_open);
-        EXPECT_EQ(c.line_open_2, unit.node().line_open_2);
+        EXPECT_EQ(c.line_open_after_cr, unit.node().line_open_after_cr);
+        EXPECT_EQ(c.line_open_after_prompt, unit.node().line_open_after_prompt);
         EXPECT_EQ(unit.get(), unit.node().last_writer);
     }
 }
@@ -240,8 +240,8 @@ TEST(PutLineState, ListUnitPaysTheLineFeedOwedByAFortranUnit) {
     ASSERT_EQ(0u, list_unit.put("D"));
     // A line feed is paid once for the carriage return and once for the prompt, no more.
     EXPECT_EQ("A\r\nB\nP\nC\nD\n", fortran_unit.contents());
-    EXPECT_EQ(0, fortran_unit.node().line_open);
-    EXPECT_EQ(0, fortran_unit.node().line_open_2);
+    EXPECT_EQ(0, fortran_unit.node().line_open_after_cr);
+    EXPECT_EQ(0, fortran_unit.node().line_open_after_prompt);
     EXPECT_EQ(list_unit.get(), fortran_unit.node().last_writer);
     ::close(static_cast<int>(list_unit->os_handle - 1));
 }
@@ -255,10 +255,10 @@ TEST(PutLineState, ConsoleRulesFollowTheInputState) {
         unit->device_class = device_class::fmt_seq_device;
         unit->option_flags |= rule;
         ASSERT_EQ(0u, unit.put(" Q"));
-        unit.node().pending_flag_2 = 1;  // the user's typed input ended the line
+        unit.node().line_ended_by_input = 1;  // the user's typed input ended the line
         ASSERT_EQ(0u, unit.put(" next"));
         EXPECT_EQ(rule != 0 ? "Q\rnext\r" : "Q\r\nnext\r", unit.contents());
-        EXPECT_EQ(0, unit.node().pending_flag_2);
+        EXPECT_EQ(0, unit.node().line_ended_by_input);
     }
     {
         // Input was asked for after a pending prompt: no carriage return, the owed line
@@ -270,9 +270,9 @@ TEST(PutLineState, ConsoleRulesFollowTheInputState) {
         unit.node().record_pending = 1;
         ASSERT_EQ(0u, unit.put(" Answer: "));
         EXPECT_EQ("Q\r\nAnswer: ", unit.contents());
-        EXPECT_EQ(0, unit.node().line_open);
-        EXPECT_EQ(0, unit.node().line_open_2);
-        EXPECT_EQ(1, unit.node().pending_flag_2);
+        EXPECT_EQ(0, unit.node().line_open_after_cr);
+        EXPECT_EQ(0, unit.node().line_open_after_prompt);
+        EXPECT_EQ(1, unit.node().line_ended_by_input);
     }
 }
 
@@ -282,10 +282,10 @@ TEST(PutLineState, PendingConsoleRecordHasNoLineEndUnderListControl) {
     unit->device_class = device_class::fmt_seq_device;
     unit.node().record_pending = 1;
     ASSERT_EQ(0u, unit.put("Name? "));
-    EXPECT_EQ(1, unit.node().pending_flag_2);
+    EXPECT_EQ(1, unit.node().line_ended_by_input);
     unit.node().record_pending = 0;
     ASSERT_EQ(0u, unit.put("x"));
-    EXPECT_EQ(0, unit.node().pending_flag_2);
+    EXPECT_EQ(0, unit.node().line_ended_by_input);
     EXPECT_EQ("Name? x\r\n", unit.contents());
 }
 

@@ -68,12 +68,12 @@ TEST(PutTextRecord, LineOwedByAFortranUnitIsPaidOnceThenRecordsGoPlain) {
     text.fd = ::dup(fortran.fd);
     text.u->os_handle = text.fd + 1;
     ASSERT_EQ(0u, fortran.put(" A"));
-    EXPECT_EQ(1, fortran.own_node.line_open);
+    EXPECT_EQ(1, fortran.own_node.line_open_after_cr);
     ASSERT_EQ(0u, text.put("B"));
     ASSERT_EQ(0u, text.put("C"));
     EXPECT_EQ("A\r\nB\r\nC\r\n", fortran.contents());
-    EXPECT_EQ(0, fortran.own_node.line_open);
-    EXPECT_EQ(0, fortran.own_node.line_open_2);
+    EXPECT_EQ(0, fortran.own_node.line_open_after_cr);
+    EXPECT_EQ(0, fortran.own_node.line_open_after_prompt);
     EXPECT_EQ(text.u, fortran.own_node.last_writer);
 }
 

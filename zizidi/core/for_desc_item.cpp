@@ -156,8 +156,8 @@ for_status decode_quietly(item_cursor* cursor, desc_item* item, array_shape* sha
     case FOR_MECH_CHAR_BOUNDED:
         if (for_status s = decode_bounded(mechanism, type, words, item, shape)) return s;
         break;
-    case 2:
-    case 9:  // never produced by compiled code
+    case FOR_MECH_UNUSED_2:
+    case FOR_MECH_UNUSED_9:
         *line = __LINE__;
         return cond::internal_error;
     default:

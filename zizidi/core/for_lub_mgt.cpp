@@ -121,6 +121,24 @@ void unlink_frame(lub* block) {
     block->statement_frame = nullptr;
 }
 
+// Steps 6 and 7 of acquiring a unit: the frame linked, the REWIND mark kept, set or
+// cleared, the statement kind recorded.
+inline void begin_statement_on(lub* block, for_word* frame, uint8_t kind) {
+    link_frame(block, frame);
+    if (kind == statement_kind::rewind)
+        block->device_flags |= device_flag::last_was_rewind;
+    else if (kind != statement_kind::inquire && kind != statement_kind::eof)
+        block->device_flags &= ~device_flag::last_was_rewind;
+    block->statement_kind = kind;
+}
+
+// The statement-start hook acts only on a pending record or the console device.
+inline bool start_hook_has_work(const lub* block) {
+    const file_node* node = block->node;
+    return (node != nullptr && node->record_pending) ||
+           (block->device_flags & device_flag::console_con);
+}
+
 // Internal-file blocks. In threaded mode the stack is the calling thread's own, and each
 // push or pop is a single pointer store ordered by signal fences: a signal handler that
 // runs on this thread in the middle sees the stack either before or after the change, so
@@ -218,10 +236,7 @@ void keep_spare(T** spare, T* block) {
         state->internal_stack = block;
     }
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    link_frame(block, frame);
-    block->statement_kind = kind;
-    if (kind != statement_kind::rewind) block->device_flags &= ~device_flag::last_was_rewind;
-    else block->device_flags |= device_flag::last_was_rewind;
+    begin_statement_on(block, frame, kind);
     *out = block;
     return 0;
 }
@@ -332,18 +347,8 @@ inline for_status acquire_direct(int32_t unit, bool create, lub** block, bool* e
 
 // Steps 6 to 8 of acquiring a unit that the caller now holds.
 inline for_status finish_acquire(int32_t unit, lub* block, bool existed, for_word* frame, uint8_t kind) {
-    link_frame(block, frame);
-    if (kind == statement_kind::rewind)
-        block->device_flags |= device_flag::last_was_rewind;
-    else if (kind != statement_kind::inquire && kind != statement_kind::eof)
-        block->device_flags &= ~device_flag::last_was_rewind;
-    block->statement_kind = kind;
-    if (!existed) return 0;
-    // The hook acts only on a pending record or the console device.
-    const file_node* node = block->node;
-    if (!(node != nullptr && node->record_pending) &&
-        !(block->device_flags & device_flag::console_con))
-        return 0;
+    begin_statement_on(block, frame, kind);
+    if (!existed || !start_hook_has_work(block)) return 0;
     return run_start_hook(unit, block, kind);
 }
 
@@ -417,15 +422,8 @@ inline for_status acquire_in_slot(int32_t unit, lub** out, for_word* frame, uint
     mark_held(&slot->owner_thread, &slot->busy, me);
     lub* block = slot_block(unit + 5);
     if (block == nullptr) return acquire_empty_locked_slot(unit, out, frame, kind);
-    link_frame(block, frame);
-    if (kind == statement_kind::rewind)
-        block->device_flags |= device_flag::last_was_rewind;
-    else if (kind != statement_kind::inquire && kind != statement_kind::eof)
-        block->device_flags &= ~device_flag::last_was_rewind;
-    block->statement_kind = kind;
-    const file_node* node = block->node;
-    if ((node != nullptr && node->record_pending) || (block->device_flags & device_flag::console_con))
-        return run_start_hook_then_give(unit, block, kind, out);
+    begin_statement_on(block, frame, kind);
+    if (start_hook_has_work(block)) return run_start_hook_then_give(unit, block, kind, out);
     *out = block;
     return 0;
 }
@@ -636,38 +634,80 @@ lub* find_unit(int32_t unit) {
     return block;
 }
 
+namespace {
+
+// Kinds that no statement can be acquired with.
+constexpr bool is_impossible_kind(uint8_t kind) {
+    return kind == statement_kind::unassigned_5 ||
+           (kind >= statement_kind::unassigned_range_first &&
+            kind <= statement_kind::unassigned_range_last);
+}
+
+// Kinds that leave a record pending on the unit's file as it is: they only look at the
+// unit, or take it away with nothing to write.
+constexpr bool leaves_pending_record(uint8_t kind) {
+    switch (kind) {
+    case statement_kind::inquire: case statement_kind::remove: case statement_kind::gerror:
+    case statement_kind::unassigned_26: case statement_kind::unassigned_27:
+    case statement_kind::unassigned_29: case statement_kind::unassigned_36:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The direction of a statement on the bidirectional console "CON".
+enum class console_direction { output, input, leave_console, keep, impossible };
+
+constexpr console_direction console_direction_of(uint8_t kind) {
+    switch (kind) {
+    case statement_kind::write: case statement_kind::endfile: case statement_kind::remove:
+    case statement_kind::pause: case statement_kind::unassigned_30: case statement_kind::stop:
+    case statement_kind::write_seq_fmt:
+        return console_direction::output;
+    case statement_kind::inquire: case statement_kind::read:
+        return console_direction::input;
+    case statement_kind::open:
+        return console_direction::leave_console;
+    case statement_kind::close:
+        return console_direction::keep;
+    default:
+        return console_direction::impossible;
+    }
+}
+
+}  // namespace
+
 for_status statement_start_hook(lub* unit, uint8_t kind) {
     file_node* node = unit->node;
     if ((unit->open_flags & open_flag::formatted) && node != nullptr && node->record_pending) {
-        switch (kind) {
-        case 4: case 22: case 23: case 26: case 27: case 29: case 36:
-            break;
-        case 5: case 11: case 12: case 13: case 14: case 15: case 16: case 17: case 18:
+        if (is_impossible_kind(kind)) {
             for__internal_error("for_lub_mgt", __LINE__);
             return cond::internal_error;
-        default:
-            if (kind == statement_kind::write_seq_fmt && node->pending_writer == unit) break;
+        }
+        // The pending writer's own next formatted WRITE continues the record.
+        const bool continues = kind == statement_kind::write_seq_fmt && node->pending_writer == unit;
+        if (!leaves_pending_record(kind) && !continues) {
             if (for_status status = complete_pending_record(node); status != 0) return status;
-            break;
         }
     }
     if (unit->device_flags & device_flag::console_con) {
         // "CON" is both directions: each statement takes the handle its direction needs.
-        switch (kind) {
-        case 2: case 3: case 22: case 28: case 30: case 34: case 38:
+        switch (console_direction_of(kind)) {
+        case console_direction::output:
             unit->os_handle = plat::std_handle(plat::std_stream::output);
             unit->std_output = 1;
             break;
-        case 4: case 7:
+        case console_direction::input:
             unit->os_handle = plat::std_handle(plat::std_stream::input);
             unit->std_output = 0;
             break;
-        case 6:
+        case console_direction::leave_console:
             unit->device_flags &= ~device_flag::console_con;
             break;
-        case 1:
+        case console_direction::keep:
             break;
-        default:
+        case console_direction::impossible:
             for__internal_error("for_lub_mgt", __LINE__);
             return cond::internal_error;
         }

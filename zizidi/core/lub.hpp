@@ -31,11 +31,9 @@ inline constexpr uint32_t direct = 1u << 12;
 inline constexpr uint32_t keyed = 1u << 13;
 inline constexpr uint32_t blank_null = 1u << 14;
 inline constexpr uint32_t record_may_grow = 1u << 15;
-inline constexpr uint32_t statement_bit_16 = 1u << 16;  // cleared at the end of a WRITE
 inline constexpr uint32_t user_opened = 1u << 17;
 inline constexpr uint32_t err_handled = 1u << 19;
 inline constexpr uint32_t has_end = 1u << 20;
-inline constexpr uint32_t statement_bit_21 = 1u << 21;  // cleared at the end of a WRITE
 inline constexpr uint32_t default_option = 1u << 22;
 inline constexpr uint32_t disk_file = 1u << 23;
 inline constexpr uint32_t define_file = 1u << 24;
@@ -44,6 +42,10 @@ inline constexpr uint32_t end_seen = 1u << 26;
 inline constexpr uint32_t readahead_pending = 1u << 29;
 inline constexpr uint32_t held_back = 1u << 30;
 inline constexpr uint32_t truncate_after_write = 1u << 31;
+// Marks of the statement in progress that no statement of this library sets; the ends of
+// OPEN, INQUIRE and the sequential formatted and list-directed WRITE clear them all the
+// same, so a unit never carries them into its next statement.
+inline constexpr uint32_t reserved_statement_marks = (1u << 16) | (1u << 21);
 }  // namespace open_flag
 
 // Bits of lub::option_flags.
@@ -52,14 +54,13 @@ inline constexpr uint32_t conversion_active = 1u << 0;
 inline constexpr uint32_t big_endian = 1u << 1;
 inline constexpr uint32_t nonadvancing_pending = 1u << 2;
 inline constexpr uint32_t keep_contents = 1u << 3;
-inline constexpr uint32_t statement_bit_5 = 1u << 5;   // cleared at the end of a WRITE
 inline constexpr uint32_t write_only = 1u << 6;
 inline constexpr uint32_t pad = 1u << 7;
 inline constexpr uint32_t newer_rules = 1u << 8;
-inline constexpr uint32_t statement_bit_9 = 1u << 9;   // cleared at the end of a WRITE
 inline constexpr uint32_t has_eor = 1u << 12;
-inline constexpr uint32_t fmt_option_14 = 1u << 14;
-inline constexpr uint32_t fmt_option_15 = 1u << 15;
+// The two formatted-input options of the statement in progress, as the flags word passes
+// them (FOR_SF_FMT_INPUT_OPTIONS); kept for the statement, no conversion reads them yet.
+inline constexpr uint32_t fmt_input_options = 3u << 14;
 inline constexpr uint32_t fmt_reinterpret = 1u << 16;
 inline constexpr uint32_t position_asis = 1u << 19;
 inline constexpr uint32_t quiet_conversion = 1u << 20;
@@ -71,6 +72,8 @@ inline constexpr uint32_t compat = 1u << 27;
 inline constexpr uint32_t compat_errors = 1u << 28;
 inline constexpr uint32_t compat_layout = 1u << 29;
 inline constexpr uint32_t binary = 1u << 30;
+// The option_flags side of open_flag::reserved_statement_marks, cleared with them.
+inline constexpr uint32_t reserved_statement_marks = (1u << 5) | (1u << 9);
 }  // namespace option_flag
 
 // Bits of lub::device_flags.
@@ -98,6 +101,13 @@ inline constexpr uint32_t carriage_default_shift = 21;  // bits 21..22: 1 FORTRA
 inline constexpr uint32_t carriage_default_mask = 3u << 21;
 }  // namespace device_flag
 
+// The non-native numeric formats of lub::convert_code (valid with
+// option_flag::conversion_active); none is IEEE data, in big-endian order with
+// option_flag::big_endian.
+namespace conversion_code {
+inline constexpr uint8_t none = 0, zolg = 1, zold = 2, ibm = 3, cray = 4, fdx = 5, fgx = 6;
+}
+
 // Record types, organizations and carriage controls of a unit.
 namespace record_type {
 inline constexpr uint8_t none = 0, fixed = 1, variable_old = 2, segmented = 3, variable = 4,
@@ -117,6 +127,12 @@ inline constexpr uint8_t close = 1, write = 2, endfile = 3, inquire = 4, open = 
                          define_file = 20, find = 21, remove = 22, gerror = 23, getc = 25,
                          pause = 28, rewrite = 31, fseek = 32, handle_query = 33, stop = 34,
                          ftell = 35, unlock = 37, write_seq_fmt = 38;
+// Kinds that no entry of this library passes, numbered as compiled code numbers them; the
+// statement-start hook still sorts them: 5 and 11..18 cannot start a statement, 26, 27, 29
+// and 36 leave a pending record alone, and 30 writes on the console.
+inline constexpr uint8_t unassigned_5 = 5, unassigned_range_first = 11,
+                         unassigned_range_last = 18, unassigned_26 = 26, unassigned_27 = 27,
+                         unassigned_29 = 29, unassigned_30 = 30, unassigned_36 = 36;
 }
 
 // Bytes allocated (zero-filled) for a statement block.
@@ -155,7 +171,11 @@ struct lub {
     uint32_t record_length;
     uint32_t recl;
     int32_t unit_number;
-    uint32_t statement_counter[2];
+    // Cleared at the start of every data-transfer statement. List-directed output keeps in
+    // them the type code of the previous value in the record (0 at a record's start) and
+    // whether the last item was an array of zero size.
+    uint32_t previous_value_type;
+    uint32_t last_item_empty_array;
     int32_t device_class;
     uint32_t block_size;
     uint32_t std_output;
@@ -233,12 +253,24 @@ struct file_node {
     lub* last_writer;
     uint32_t bucket;
     uint32_t ref_count;
-    uint8_t line_open;
-    uint8_t line_open_2;
-    uint8_t record_pending;
-    uint8_t needs_reposition;
-    uint8_t pending_flag_2;
+    // The line the last record left open: it ended with a carriage return only, or (a
+    // prompt) with no line end at all. Either way a line feed is owed.
+    uint8_t line_open_after_cr;
+    uint8_t line_open_after_prompt;
+    uint8_t record_pending;    // an output record waits in pending_writer's buffer
+    uint8_t needs_reposition;  // a non-advancing READ left read-ahead to give back
+    uint8_t line_ended_by_input;  // input typed after a prompt ended the console line
 };
+
+// A line feed is owed on the file before anything else goes on its line.
+inline bool line_feed_owed(const file_node* node) {
+    return node->line_open_after_cr != 0 || node->line_open_after_prompt != 0;
+}
+// The owed line feed was paid, or is owed no longer.
+inline void close_open_line(file_node* node) {
+    node->line_open_after_cr = 0;
+    node->line_open_after_prompt = 0;
+}
 
 inline constexpr int unit_table_slots = 626;
 inline constexpr int unit_direct_slots = 105;

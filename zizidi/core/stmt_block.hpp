@@ -71,11 +71,12 @@ inline constexpr uint32_t compact = 1u << 0;        // compact F/G output
 inline constexpr uint32_t list_directed = 1u << 1;  // the conversion is list-directed
 inline constexpr uint32_t list_style_g = 1u << 2;   // G in the list-directed style
 inline constexpr uint32_t free_form = 1u << 3;      // the field holds a free-form value
-inline constexpr uint32_t no_dq_exponent = 1u << 4; // input flag 0x1000
-inline constexpr uint32_t no_sign_exponent = 1u << 5;   // input flag 0x800
-inline constexpr uint32_t input_flag_2000 = 1u << 6;    // input flag 0x2000
-inline constexpr uint32_t scale_with_exponent = 1u << 7;// input flag 0x400
-inline constexpr uint32_t report_underflow = 1u << 8;   // input flag 0x4000
+// Real input: each asks for the CVT_FIN_ flag of its name.
+inline constexpr uint32_t no_dq_exponent = 1u << 4;      // CVT_FIN_NO_D_Q_EXPONENT
+inline constexpr uint32_t no_sign_exponent = 1u << 5;    // CVT_FIN_NO_SIGN_EXPONENT
+inline constexpr uint32_t report_overflow = 1u << 6;     // CVT_FIN_REPORT_OVERFLOW
+inline constexpr uint32_t scale_with_exponent = 1u << 7; // CVT_FIN_SCALE_WITH_EXPONENT
+inline constexpr uint32_t report_underflow = 1u << 8;    // CVT_FIN_REPORT_UNDERFLOW
 inline constexpr uint32_t keep_negative_zero = 1u << 9;
 inline constexpr uint32_t newer_rules = 1u << 10;   // the statement's flags bit 18
 inline constexpr uint32_t nonzero_is_true = 1u << 11;

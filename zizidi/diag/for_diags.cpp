@@ -221,12 +221,11 @@ void start_fresh_line(int32_t own_unit) {
         bool done = false;
         file_node* node = candidate->node;
         if ((candidate->open_flags & open_flag::connected) && node != nullptr &&
-            (node->line_open || node->line_open_2) && candidate->os_handle == error_handle) {
+            line_feed_owed(node) && candidate->os_handle == error_handle) {
             static constexpr char line_feed = '\n';
             if (low_level_write(candidate, &line_feed, 1) < 0)
                 for__system_message("zizidi", plat::last_error());
-            node->line_open = 0;
-            node->line_open_2 = 0;
+            close_open_line(node);
             done = true;
         }
         if (locked_here) release_unit(number, false);

@@ -161,12 +161,11 @@ void pause_fresh_line() {
         lub* unit = nullptr;
         if (acquire_unit(number, &unit, nullptr, statement_kind::pause) != 0) continue;
         file_node* node = unit->node;
-        const bool owed = node && (node->line_open || node->line_open_2) && unit->os_handle == out;
+        const bool owed = node && line_feed_owed(node) && unit->os_handle == out;
         if (owed) {
             uint32_t done = 0;
             plat::write_file(unit->os_handle, "\n", 1, &done);
-            node->line_open = 0;
-            node->line_open_2 = 0;
+            close_open_line(node);
         }
         release_unit(number, false);
         if (owed) return;

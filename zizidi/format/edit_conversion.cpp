@@ -18,16 +18,19 @@ enum class item_class : uint8_t { other, s1, u1, s2, u2, s4, u4, s8, u8, r4, r8,
 
 constexpr item_class class_of_code(int32_t code) {
     switch (code) {
-        case 5: case 14: return item_class::s1;
-        case 6: return item_class::u1;
-        case 7: case 15: return item_class::s2;
-        case 8: return item_class::u2;
-        case 9: case 13: case 16: return item_class::s4;
-        case 10: return item_class::u4;
-        case 11: case 17: return item_class::s8;
-        case 12: return item_class::u8;
-        case 26: case 27: case 28: case 29: case 30: return item_class::r4;
-        case 56: case 57: return item_class::chr;
+        case FOR_TYPE_INT1: case FOR_TYPE_LOGICAL1: return item_class::s1;
+        case FOR_TYPE_UINT1: return item_class::u1;
+        case FOR_TYPE_INT2: case FOR_TYPE_LOGICAL2: return item_class::s2;
+        case FOR_TYPE_UINT2: return item_class::u2;
+        case FOR_TYPE_INT4: case FOR_TYPE_LOGICAL_INT4: case FOR_TYPE_LOGICAL4:
+            return item_class::s4;
+        case FOR_TYPE_UINT4: return item_class::u4;
+        case FOR_TYPE_INT8: case FOR_TYPE_LOGICAL8: return item_class::s8;
+        case FOR_TYPE_UINT8: return item_class::u8;
+        case FOR_TYPE_REAL4: case FOR_TYPE_REAL4_INTERNAL: case FOR_TYPE_COMPLEX8:
+        case FOR_TYPE_COMPLEX8_B: case FOR_TYPE_COMPLEX8_INTERNAL:
+            return item_class::r4;
+        case FOR_TYPE_CHARACTER: case FOR_TYPE_CHARACTER_INTERNAL: return item_class::chr;
         default: return is_real8_code(code) ? item_class::r8 : item_class::other;
     }
 }
@@ -68,8 +71,11 @@ inline item_class class_of(const desc_item& item) {
         static_cast<uint32_t>(code) < 64 ? class_table.entry[code] : item_class::other;
     return class_size(c) > item.element_length ? item_class::other : c;
 }
-// Codes that G edits as logical values (13 is an integer under I, a logical under G).
-inline bool is_logical_code(int32_t code) { return code >= 13 && code <= 17; }
+// Codes that G edits as logical values (FOR_TYPE_LOGICAL_INT4 is an integer under I, a
+// logical under G).
+inline bool is_logical_code(int32_t code) {
+    return code >= FOR_TYPE_LOGICAL_INT4 && code <= FOR_TYPE_LOGICAL8;
+}
 
 // ---- descriptors ----
 

@@ -35,7 +35,9 @@ for_status edit_input(stmt_block* block, const uint8_t* field, const desc_item& 
 
 // Type codes edited as REAL(8) values.
 constexpr bool is_real8_code(int32_t code) {
-    return code == 40 || code == 41 || code == 44 || code == 48 || code == 49;
+    return code == FOR_TYPE_COMPLEX16 || code == FOR_TYPE_COMPLEX16_INTERNAL ||
+           code == FOR_TYPE_COMPLEX16_B || code == FOR_TYPE_REAL8 ||
+           code == FOR_TYPE_REAL8_INTERNAL_B;
 }
 // D, E, EN, ES, F and G written with a width: edit_input converts a REAL item under each of
 // them the same way, from the field as it stands.
@@ -46,21 +48,26 @@ constexpr bool is_real_op_with_width(uint8_t op) {
                              (1ull << fmt_op::eswd) | (1ull << fmt_op::eswde);
     return op < 64 && ((ops >> op) & 1) != 0;
 }
-// The input flags of the floating-point conversion for the block's modes and marks.
-[[gnu::always_inline]] inline int32_t float_input_flags(const stmt_block* block) {
-    const uint32_t marks = block->edit_options;
-    int32_t flags = (block->fmt.modes & edit_mode::bn) ? CVT_FIN_BLANKS_IGNORED : 0;
+// The floating-point input flags that the caller's edit_option marks ask for (list-directed
+// and NAMELIST input set them); the blank mode aside.
+[[gnu::always_inline]] inline int32_t marked_input_flags(uint32_t marks) {
     constexpr uint32_t input_marks = edit_option::no_dq_exponent | edit_option::no_sign_exponent |
-                                     edit_option::input_flag_2000 |
+                                     edit_option::report_overflow |
                                      edit_option::scale_with_exponent |
                                      edit_option::report_underflow;
-    if ((marks & input_marks) == 0) return flags;  // the common case
+    if ((marks & input_marks) == 0) return 0;  // the common case
+    int32_t flags = 0;
     if (marks & edit_option::no_dq_exponent) flags |= CVT_FIN_NO_D_Q_EXPONENT;
     if (marks & edit_option::no_sign_exponent) flags |= CVT_FIN_NO_SIGN_EXPONENT;
-    if (marks & edit_option::input_flag_2000) flags |= CVT_FIN_REPORT_OVERFLOW;
+    if (marks & edit_option::report_overflow) flags |= CVT_FIN_REPORT_OVERFLOW;
     if (marks & edit_option::scale_with_exponent) flags |= CVT_FIN_SCALE_WITH_EXPONENT;
     if (marks & edit_option::report_underflow) flags |= CVT_FIN_REPORT_UNDERFLOW;
     return flags;
+}
+// The input flags of the floating-point conversion for the block's modes and marks.
+[[gnu::always_inline]] inline int32_t float_input_flags(const stmt_block* block) {
+    const int32_t blanks = (block->fmt.modes & edit_mode::bn) ? CVT_FIN_BLANKS_IGNORED : 0;
+    return blanks | marked_input_flags(block->edit_options);
 }
 // Converts the w characters at `field` into the REAL(8) at `address` under the block's
 // scale factor, d and modes, as edit_input does for a REAL(8) item under a REAL descriptor

@@ -105,15 +105,13 @@ for_status disconnect(lub* u, uint32_t disposition) {
     }
     // 3. The line end owed under FORTRAN carriage control.
     file_node* node = u->node;
-    if (u->carriage_control == carriage::fortran && node != nullptr &&
-        (node->line_open || node->line_open_2)) {
+    if (u->carriage_control == carriage::fortran && node != nullptr && line_feed_owed(node)) {
         lub* writer = node->last_writer ? node->last_writer : u;
         if (low_level_write(writer, "\n", 1) < 0) {
             u->system_error = writer->system_error ? writer->system_error : plat::last_error();
             remember(&first, cond::close_error);
         }
-        node->line_open = 0;
-        node->line_open_2 = 0;
+        close_open_line(node);
     }
     // 4. The table of open files.
     if ((of & open_flag::formatted) && node != nullptr) {

@@ -130,17 +130,17 @@ for_status settle_output(lub* unit) {
     }
     file_node* node = unit->node;
     if (node == nullptr) return 0;
-    if (is_formatted(unit) && node->line_open) {
+    if (is_formatted(unit) && node->line_open_after_cr) {
         lub* writer = node->last_writer != nullptr ? node->last_writer : unit;
         if (low_level_write(writer, line_feed_byte, 1) < 0) {
             unit->system_error = writer->system_error != 0 ? writer->system_error
                                                            : plat::last_error();
             return cond::write_error;
         }
-        node->line_open = 0;
+        node->line_open_after_cr = 0;
     }
-    node->line_open_2 = 0;
-    node->pending_flag_2 = 0;
+    node->line_open_after_prompt = 0;
+    node->line_ended_by_input = 0;
     return 0;
 }
 
@@ -402,15 +402,15 @@ inline bool take_read_ahead_line(lub* unit, for_status* status) {
         (unit->open_flags & open_flag::held_back) != 0)
         return false;
     file_node* node = unit->node;
-    if (node != nullptr && is_formatted(unit) && node->line_open) return false;
+    if (node != nullptr && is_formatted(unit) && node->line_open_after_cr) return false;
     const uint32_t available = readahead_available(unit);
     if (available == 0) return false;
     uint8_t* from = unit->readahead_next;
     auto* at = static_cast<uint8_t*>(std::memchr(from, line_feed, available));
     if (at == nullptr) return false;
     if (node != nullptr) {
-        node->line_open_2 = 0;
-        node->pending_flag_2 = 0;
+        node->line_open_after_prompt = 0;
+        node->line_ended_by_input = 0;
     }
     unit->record_cursor = from;
     set_readahead(unit, at + 1, available - static_cast<uint32_t>(at + 1 - from));

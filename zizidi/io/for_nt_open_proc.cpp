@@ -353,7 +353,7 @@ for_status connect_steps(const open_request& given, lub* u, connect_state* state
         if (layout_default) op |= option_flag::compat_layout;
         else of |= open_flag::unformatted;
         break;
-    case 3:
+    case open_value::form::binary_alternative:
     case open_value::form::binary: op |= option_flag::binary; break;
     default: return open_error(u, cond::invalid_argument, cond::illegal_form_value);
     }

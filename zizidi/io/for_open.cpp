@@ -303,7 +303,7 @@ int32_t class_for(const open_request& req, const lub* u, bool device) {
         if (keyed) return device_class::fmt_keyed;
         return device ? device_class::fmt_seq_device : device_class::fmt_seq_file;
     }
-    if (form == 3 || form == open_value::form::binary)
+    if (form == open_value::form::binary_alternative || form == open_value::form::binary)
         return direct ? device_class::binary_direct : keyed ? device_class::binary_keyed
                                                             : device_class::binary_seq;
     if (u->device_flags & device_flag::compat_layout_default)
@@ -436,9 +436,9 @@ int open_statement(for_word* frame, int32_t number, uint32_t flags, const uint8_
     } else if (for_status s = connect_unit(req, u)) {
         return for__io_error(io_action::reset, s, s, u);
     }
-    u->open_flags &= ~(open_flag::err_handled | open_flag::statement_bit_16 |
-                       open_flag::statement_bit_21 | open_flag::has_end);
-    u->option_flags &= ~(option_flag::statement_bit_5 | option_flag::statement_bit_9);
+    u->open_flags &= ~(open_flag::err_handled | open_flag::has_end |
+                       open_flag::reserved_statement_marks);
+    u->option_flags &= ~option_flag::reserved_statement_marks;
     release_unit(number, false);
     if (frame) frame[FOR_FRAME_LUB] = 0;
     return 0;
@@ -453,12 +453,17 @@ for_status apply_convert_environment(lub* u, const char* value) {
     word[n] = '\0';
     u->option_flags |= option_flag::conversion_active;
     u->option_flags &= ~option_flag::big_endian;
-    u->convert_code = 0;
+    u->convert_code = conversion_code::none;
     struct { const char* word; int code; bool big; bool off; } const words[] = {
-        {"NATIVE", 0, false, true}, {"LITTLE_ENDIAN", 0, false, true},
-        {"BIG_ENDIAN", 0, true, false}, {"ZOLD", 2, false, false}, {"ZOLG", 1, false, false},
-        {"FDX", 5, false, false}, {"FGX", 6, false, false}, {"IBM", 3, true, false},
-        {"CRAY", 4, true, false}};
+        {"NATIVE", conversion_code::none, false, true},
+        {"LITTLE_ENDIAN", conversion_code::none, false, true},
+        {"BIG_ENDIAN", conversion_code::none, true, false},
+        {"ZOLD", conversion_code::zold, false, false},
+        {"ZOLG", conversion_code::zolg, false, false},
+        {"FDX", conversion_code::fdx, false, false},
+        {"FGX", conversion_code::fgx, false, false},
+        {"IBM", conversion_code::ibm, true, false},
+        {"CRAY", conversion_code::cray, true, false}};
     for (const auto& w : words) {
         if (std::strcmp(w.word, word) != 0) continue;
         if (w.off) u->option_flags &= ~option_flag::conversion_active;
@@ -477,24 +482,36 @@ for_status resolve_conversion(lub* u, uint32_t convert) {
     case 0: break;
     case open_value::convert::big_endian:
         op |= option_flag::conversion_active | option_flag::big_endian;
-        u->convert_code = 0;
+        u->convert_code = conversion_code::none;
         break;
     case open_value::convert::little_endian:
-        u->convert_code = 0;
+        u->convert_code = conversion_code::none;
         op &= ~(option_flag::conversion_active | option_flag::big_endian);
         break;
-    case open_value::convert::zold: u->convert_code = 2; op |= option_flag::conversion_active; break;
-    case open_value::convert::zolg: u->convert_code = 1; op |= option_flag::conversion_active; break;
+    case open_value::convert::zold:
+        u->convert_code = conversion_code::zold;
+        op |= option_flag::conversion_active;
+        break;
+    case open_value::convert::zolg:
+        u->convert_code = conversion_code::zolg;
+        op |= option_flag::conversion_active;
+        break;
     case open_value::convert::ibm:
-        u->convert_code = 3;
+        u->convert_code = conversion_code::ibm;
         op |= option_flag::conversion_active | option_flag::big_endian;
         break;
     case open_value::convert::cray:
-        u->convert_code = 4;
+        u->convert_code = conversion_code::cray;
         op |= option_flag::conversion_active | option_flag::big_endian;
         break;
-    case open_value::convert::fdx: u->convert_code = 5; op |= option_flag::conversion_active; break;
-    case open_value::convert::fgx: u->convert_code = 6; op |= option_flag::conversion_active; break;
+    case open_value::convert::fdx:
+        u->convert_code = conversion_code::fdx;
+        op |= option_flag::conversion_active;
+        break;
+    case open_value::convert::fgx:
+        u->convert_code = conversion_code::fgx;
+        op |= option_flag::conversion_active;
+        break;
     case open_value::convert::native: op &= ~option_flag::conversion_active; break;
     default: return cond::invalid_argument;
     }

@@ -149,20 +149,19 @@ struct line_control {
 
 line_control fortran_line_control(const lub* unit, file_node* node, uint8_t control) {
     line_control lc{};
-    bool owed = node != nullptr && (node->line_open != 0 || node->line_open_2 != 0);
+    bool owed = node != nullptr && line_feed_owed(node);
     const bool console_rules = node != nullptr &&
                                unit->device_class == device_class::fmt_seq_device &&
                                (unit->option_flags & option_flag::newer_rules) != 0;
     if (console_rules && node->record_pending != 0) {
         // Input has been asked for after a pending prompt: the record stays on the line.
         if (owed) lc.put(line_feed);
-        node->line_open = 0;
-        node->line_open_2 = 0;
-        node->pending_flag_2 = 1;
+        close_open_line(node);
+        node->line_ended_by_input = 1;
         return lc;
     }
     // Input typed on the console already ended the line.
-    if (console_rules && node->pending_flag_2 != 0) owed = false;
+    if (console_rules && node->line_ended_by_input != 0) owed = false;
 
     const bool compat = (unit->option_flags & option_flag::compat) != 0;
     bool line_left_open = true;  // ends with a carriage return only
@@ -200,9 +199,9 @@ line_control fortran_line_control(const lub* unit, file_node* node, uint8_t cont
             break;
     }
     if (node != nullptr) {
-        node->line_open = line_left_open ? 1 : 0;
-        node->line_open_2 = line_left_open ? 0 : 1;
-        node->pending_flag_2 = 0;
+        node->line_open_after_cr = line_left_open ? 1 : 0;
+        node->line_open_after_prompt = line_left_open ? 0 : 1;
+        node->line_ended_by_input = 0;
     }
     return lc;
 }
@@ -378,7 +377,7 @@ bool plain_text_record(const lub* unit) {
            unit->carriage_control == carriage::list &&
            unit->device_class != device_class::fmt_seq_device &&
            (unit->option_flags & option_flag::nonadvancing_pending) == 0 &&
-           (node == nullptr || (node->line_open == 0 && node->line_open_2 == 0));
+           (node == nullptr || !line_feed_owed(node));
 }
 
 for_status write_plain_text_record(lub* unit) {
@@ -475,8 +474,8 @@ for_status write_formatted_record(lub* unit) {
     }
 
     if (carriage_control == carriage::list) {
-        if (node != nullptr && (node->line_open != 0 || node->line_open_2 != 0) &&
-            (node->pending_flag_2 == 0 || !console)) {
+        if (node != nullptr && line_feed_owed(node) &&
+            (node->line_ended_by_input == 0 || !console)) {
             if (low_level_write(unit, line_feed_byte, 1) < 0) {
                 unit->system_error = plat::last_error();
                 return cond::write_error;
@@ -484,8 +483,7 @@ for_status write_formatted_record(lub* unit) {
         }
         if (node != nullptr) {
             // The owed line is paid (or was ended by the console's input).
-            node->line_open = 0;
-            node->line_open_2 = 0;
+            close_open_line(node);
         }
         if (!compat_direct_fixed && type != record_type::stream_lf && !nonadvancing &&
             !pending_on_console) {
@@ -494,7 +492,7 @@ for_status write_formatted_record(lub* unit) {
         }
     }
     if (carriage_control != carriage::fortran && console && node != nullptr)
-        node->pending_flag_2 = pending_on_console ? 1 : 0;
+        node->line_ended_by_input = pending_on_console ? 1 : 0;
     unit->option_flags &= ~option_flag::nonadvancing_pending;
 
     if (type == record_type::variable) {

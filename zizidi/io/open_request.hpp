@@ -26,7 +26,10 @@ namespace disposition {
 inline constexpr uint32_t keep = 1, del = 2, print = 3, submit = 4, print_delete = 5,
                           submit_delete = 6;
 }
-namespace form { inline constexpr uint32_t formatted = 1, unformatted = 2, binary = 4; }
+namespace form {
+// binary_alternative is a second code of FORM='BINARY'.
+inline constexpr uint32_t formatted = 1, unformatted = 2, binary_alternative = 3, binary = 4;
+}
 namespace organization { inline constexpr uint32_t sequential = 1, relative = 2, indexed = 3; }
 namespace status {
 inline constexpr uint32_t old = 1, new_file = 2, scratch = 3, unknown = 4, replace = 5;

@@ -42,10 +42,11 @@ inline void copy_bit(uint32_t& word, uint32_t bit, bool on) {
     word = on ? (word | bit) : (word & ~bit);
 }
 
-// The bit `From` of `flags` moved to the place of the bit `To` (both single bits).
+// The bits `From` of `flags` moved to the place of the bits `To` (masks of one shape:
+// a single bit or a run of bits).
 template <uint32_t From, uint32_t To>
-constexpr uint32_t moved_bit(uint32_t flags) {
-    static_assert(std::has_single_bit(From) && std::has_single_bit(To));
+constexpr uint32_t moved_bits(uint32_t flags) {
+    static_assert(From != 0 && From >> std::countr_zero(From) == To >> std::countr_zero(To));
     constexpr int from = std::countr_zero(From);
     constexpr int to = std::countr_zero(To);
     if constexpr (from >= to)
@@ -55,24 +56,23 @@ constexpr uint32_t moved_bit(uint32_t flags) {
 }
 
 constexpr uint32_t statement_open_bits = open_flag::err_handled | open_flag::has_end;
-constexpr uint32_t statement_option_bits = option_flag::has_eor | option_flag::fmt_option_14 |
-                                           option_flag::fmt_option_15 |
+constexpr uint32_t statement_option_bits = option_flag::has_eor | option_flag::fmt_input_options |
                                            option_flag::fmt_reinterpret |
                                            option_flag::quiet_conversion;
 
 // Bits of the flags word that hold for this statement only, each word written once.
 void copy_statement_flags(lub* unit, uint32_t flags) {
-    const uint32_t open = moved_bit<FOR_SF_ERR_HANDLED, open_flag::err_handled>(flags) |
-                          moved_bit<FOR_SF_END, open_flag::has_end>(flags);
-    const uint32_t option = moved_bit<FOR_SF_EOR, option_flag::has_eor>(flags) |
-                            moved_bit<FOR_SF_FMT_INPUT_22, option_flag::fmt_option_14>(flags) |
-                            moved_bit<FOR_SF_FMT_INPUT_23, option_flag::fmt_option_15>(flags) |
-                            moved_bit<FOR_SF_REINTERPRET, option_flag::fmt_reinterpret>(flags) |
-                            moved_bit<FOR_SF_QUIET_CONVERSION, option_flag::quiet_conversion>(flags);
+    const uint32_t open = moved_bits<FOR_SF_ERR_HANDLED, open_flag::err_handled>(flags) |
+                          moved_bits<FOR_SF_END, open_flag::has_end>(flags);
+    const uint32_t option =
+        moved_bits<FOR_SF_EOR, option_flag::has_eor>(flags) |
+        moved_bits<FOR_SF_FMT_INPUT_OPTIONS, option_flag::fmt_input_options>(flags) |
+        moved_bits<FOR_SF_REINTERPRET, option_flag::fmt_reinterpret>(flags) |
+        moved_bits<FOR_SF_QUIET_CONVERSION, option_flag::quiet_conversion>(flags);
     unit->open_flags = (unit->open_flags & ~statement_open_bits) | open;
     unit->option_flags = (unit->option_flags & ~statement_option_bits) | option;
-    unit->statement_counter[0] = 0;
-    unit->statement_counter[1] = 0;
+    unit->previous_value_type = 0;
+    unit->last_item_empty_array = 0;
 }
 
 bool is_unformatted_family(family fam) {
@@ -229,10 +229,9 @@ bool fails(mismatch test, const lub* unit) {
 // The per-statement bits that the statement's end clears.
 void clear_statement_bits(lub* unit, family fam) {
     if (is_sequential_text_write(fam)) {
-        unit->open_flags &= ~(open_flag::statement_bit_16 | open_flag::err_handled |
-                              open_flag::has_end | open_flag::statement_bit_21 |
-                              open_flag::end_of_file);
-        unit->option_flags &= ~(option_flag::statement_bit_5 | option_flag::statement_bit_9);
+        unit->open_flags &= ~(open_flag::err_handled | open_flag::has_end |
+                              open_flag::end_of_file | open_flag::reserved_statement_marks);
+        unit->option_flags &= ~option_flag::reserved_statement_marks;
         unit->device_flags &= ~device_flag::item_transferred;
         return;
     }

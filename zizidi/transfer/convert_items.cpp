@@ -14,28 +14,30 @@ using converter = int32_t (*)(const void*, uint32_t, void*);
 constexpr int no_class = -1;
 int real_class(int32_t type) {
     switch (type) {
-    case 25: case 31: return 0;
-    case 42: case 45: return 1;
-    case 43: case 46: return 2;
-    case 47: return 3;
-    case 26: case 28: case 29: return 4;
-    case 40: case 44: case 48: return 5;
+    case FOR_TYPE_REAL4_NONNATIVE: case FOR_TYPE_COMPLEX8_NONNATIVE: return 0;
+    case FOR_TYPE_COMPLEX16_NONNATIVE: case FOR_TYPE_REAL8_NONNATIVE: return 1;
+    case FOR_TYPE_COMPLEX16_NONNATIVE_B: case FOR_TYPE_REAL8_NONNATIVE_B: return 2;
+    case FOR_TYPE_REAL8_INTERNAL: return 3;
+    case FOR_TYPE_REAL4: case FOR_TYPE_COMPLEX8: case FOR_TYPE_COMPLEX8_B: return 4;
+    case FOR_TYPE_COMPLEX16: case FOR_TYPE_COMPLEX16_B: case FOR_TYPE_REAL8: return 5;
     default: return no_class;
     }
 }
 
-bool is_integer_or_logical(int32_t type) { return type >= 5 && type <= 17; }
+bool is_integer_or_logical(int32_t type) {
+    return type >= FOR_TYPE_INT1 && type <= FOR_TYPE_LOGICAL8;
+}
 // REAL(16) and COMPLEX(16): no routine serves them; big-endian data reverses their bytes.
-bool is_quad(int32_t type) { return type == 50 || type == 52; }
+bool is_quad(int32_t type) { return type == FOR_TYPE_REAL16 || type == FOR_TYPE_COMPLEX32; }
 
-// Codes 5 (FDX) and 6 (FGX) take the routines of ZOLD and ZOLG.
+// FDX and FGX take the routines of ZOLD and ZOLG; the result indexes the tables below.
 int effective_code(uint8_t code) {
-    if (code == 5) return 2;
-    if (code == 6) return 1;
+    if (code == conversion_code::fdx) return conversion_code::zold;
+    if (code == conversion_code::fgx) return conversion_code::zolg;
     return code;
 }
 
-// Before WRITE: [code][class]; null is a plain copy.
+// Before WRITE: [code][class], a row per conversion code up to CRAY; null is a plain copy.
 constexpr converter write_table[5][6] = {
     {cvt_zol_f_to_ieee_single, cvt_zol_d_to_ieee_double, cvt_zol_g_to_ieee_double, nullptr, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr, cvt_ieee_single_to_zol_f, cvt_ieee_double_to_zol_g},
@@ -80,19 +82,19 @@ for_status convert_for_write(const lub* unit, int32_t type, const void* value, i
         return 0;
     }
     const int code = effective_code(unit->convert_code);
-    if (is_quad(type) && code == 0) {
+    if (is_quad(type) && code == conversion_code::none) {
         if (big_endian(unit)) reverse_bytes(out, length);
         return 0;
     }
     const int cls = real_class(type);
-    if (cls == no_class || code > 4) return cond::conversion_failed;
+    if (cls == no_class || code > conversion_code::cray) return cond::conversion_failed;
     if (converter routine = write_table[code][cls]) {
         if (!size_fits(cls, length)) return cond::conversion_failed;
         uint8_t result[16];
         if (routine(value, 0, result) != CVT_NN_NORMAL) return cond::conversion_failed;
         std::memcpy(out, result, static_cast<size_t>(length));
     }
-    if (code == 0 && big_endian(unit)) reverse_bytes(out, length);
+    if (code == conversion_code::none && big_endian(unit)) reverse_bytes(out, length);
     return 0;
 }
 
@@ -104,13 +106,13 @@ for_status convert_after_read(const lub* unit, int32_t type, void* value, int32_
         return 0;
     }
     const int code = effective_code(unit->convert_code);
-    if (is_quad(type) && code == 0) {
+    if (is_quad(type) && code == conversion_code::none) {
         if (big_endian(unit)) reverse_bytes(bytes, length);
         return 0;
     }
     const int cls = real_class(type);
-    if (cls == no_class || code > 4) return cond::conversion_failed;
-    if (code == 0 && big_endian(unit)) reverse_bytes(bytes, length);
+    if (cls == no_class || code > conversion_code::cray) return cond::conversion_failed;
+    if (code == conversion_code::none && big_endian(unit)) reverse_bytes(bytes, length);
     if (converter routine = read_table[code][cls]) {
         if (!size_fits(cls, length)) return cond::conversion_failed;
         uint8_t result[16];
@@ -124,12 +126,12 @@ conversion_kind conversion_of(const lub* unit, int32_t type) {
     const bool reverse = big_endian(unit);
     if (is_integer_or_logical(type)) return reverse ? conversion_kind::reverse : conversion_kind::copy;
     const int code = effective_code(unit->convert_code);
-    if (is_quad(type) && code == 0) return reverse ? conversion_kind::reverse : conversion_kind::copy;
+    if (is_quad(type) && code == conversion_code::none) return reverse ? conversion_kind::reverse : conversion_kind::copy;
     const int cls = real_class(type);
-    if (cls == no_class || code > 4) return conversion_kind::routine;  // which reports the failure
+    if (cls == no_class || code > conversion_code::cray) return conversion_kind::routine;  // which reports the failure
     if (write_table[code][cls] != nullptr || read_table[code][cls] != nullptr)
         return conversion_kind::routine;
-    return code == 0 && reverse ? conversion_kind::reverse : conversion_kind::copy;
+    return code == conversion_code::none && reverse ? conversion_kind::reverse : conversion_kind::copy;
 }
 
 inline uint64_t byte_swap(uint64_t v) { return __builtin_bswap64(v); }

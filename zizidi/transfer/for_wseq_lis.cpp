@@ -47,24 +47,28 @@ constexpr descriptor_tables make_descriptor_tables() {
     };
     auto same = [&both](int code, list_descriptor d) { both(code, d, d); };
     using k = list_kind;
-    for (int code : {5, 6}) both(code, {k::integer, 5, 1, 0}, {k::integer, 12, 1, 0});
-    for (int code : {7, 8}) both(code, {k::integer, 7, 1, 0}, {k::integer, 12, 1, 0});
-    for (int code : {9, 10}) same(code, {k::integer, 12, 1, 0});
-    for (int code : {11, 12}) same(code, {k::integer, 22, 1, 0});
-    for (int code = 13; code <= 17; ++code) same(code, {k::logical, 2, 0, 0});
-    same(25, {k::real, 15, 7, 2});
-    both(26, {k::real, 15, 7, 2}, {k::real, 16, 6, 2});
-    for (int code : {28, 31}) same(code, {k::complex, 14, 7, 2});
-    both(29, {k::complex, 14, 7, 2}, {k::complex, 16, 6, 2});
-    both(40, {k::complex, 23, 15, 3}, {k::complex, 25, 15, 3});
-    same(43, {k::complex, 23, 15, 3});
-    same(42, {k::complex, 23, 16, 2});
-    same(44, {k::complex, 23, 16, 3});
-    same(45, {k::real, 24, 16, 2});
-    same(46, {k::real, 24, 15, 3});
-    both(48, {k::real, 24, 15, 3}, {k::real, 25, 15, 3});
-    same(50, {k::real, 43, 33, 4});
-    same(52, {k::complex, 42, 33, 4});
+    for (int code : {FOR_TYPE_INT1, FOR_TYPE_UINT1})
+        both(code, {k::integer, 5, 1, 0}, {k::integer, 12, 1, 0});
+    for (int code : {FOR_TYPE_INT2, FOR_TYPE_UINT2})
+        both(code, {k::integer, 7, 1, 0}, {k::integer, 12, 1, 0});
+    for (int code : {FOR_TYPE_INT4, FOR_TYPE_UINT4}) same(code, {k::integer, 12, 1, 0});
+    for (int code : {FOR_TYPE_INT8, FOR_TYPE_UINT8}) same(code, {k::integer, 22, 1, 0});
+    for (int code = FOR_TYPE_LOGICAL_INT4; code <= FOR_TYPE_LOGICAL8; ++code)
+        same(code, {k::logical, 2, 0, 0});
+    same(FOR_TYPE_REAL4_NONNATIVE, {k::real, 15, 7, 2});
+    both(FOR_TYPE_REAL4, {k::real, 15, 7, 2}, {k::real, 16, 6, 2});
+    for (int code : {FOR_TYPE_COMPLEX8, FOR_TYPE_COMPLEX8_NONNATIVE})
+        same(code, {k::complex, 14, 7, 2});
+    both(FOR_TYPE_COMPLEX8_B, {k::complex, 14, 7, 2}, {k::complex, 16, 6, 2});
+    both(FOR_TYPE_COMPLEX16, {k::complex, 23, 15, 3}, {k::complex, 25, 15, 3});
+    same(FOR_TYPE_COMPLEX16_NONNATIVE_B, {k::complex, 23, 15, 3});
+    same(FOR_TYPE_COMPLEX16_NONNATIVE, {k::complex, 23, 16, 2});
+    same(FOR_TYPE_COMPLEX16_B, {k::complex, 23, 16, 3});
+    same(FOR_TYPE_REAL8_NONNATIVE, {k::real, 24, 16, 2});
+    same(FOR_TYPE_REAL8_NONNATIVE_B, {k::real, 24, 15, 3});
+    both(FOR_TYPE_REAL8, {k::real, 24, 15, 3}, {k::real, 25, 15, 3});
+    same(FOR_TYPE_REAL16, {k::real, 43, 33, 4});
+    same(FOR_TYPE_COMPLEX32, {k::complex, 42, 33, 4});
     same(FOR_TYPE_CHARACTER, {k::character, 0, 0, 0});
     return t;
 }
@@ -103,7 +107,7 @@ void measure_room(lub* unit, list_output_state& lo) {
 // A fresh record begins: blank-filled, nothing written, no previous value.
 void mark_record_start(lub* unit, list_output_state& lo) {
     lo.start_of_record = true;
-    unit->statement_counter[0] = 0;
+    unit->previous_value_type = 0;
 }
 
 void begin_external_record(lub* unit, list_output_state& lo) {
@@ -287,7 +291,7 @@ for_status put_field(lub* unit, const list_descriptor& ld, int32_t type, void* a
         s = edit_output(block, element_item(at, type, length), unit->record_cursor);
     unit->record_cursor += w;
     lo.room -= w;
-    unit->statement_counter[0] = static_cast<uint32_t>(type);
+    unit->previous_value_type = static_cast<uint32_t>(type);
     return note_conversion(lo, s);
 }
 
@@ -357,7 +361,7 @@ for_status put_complex(lub* unit, const list_descriptor& ld, int32_t type, void*
         copy_text(unit, lo, im.bytes + im.first, im.length);
         copy_text(unit, lo, &close_paren, 1);
     }
-    unit->statement_counter[0] = static_cast<uint32_t>(type);
+    unit->previous_value_type = static_cast<uint32_t>(type);
     return 0;
 }
 
@@ -392,7 +396,7 @@ for_status put_character(lub* unit, const uint8_t* text, int32_t length) {
     const bool newer = (unit->option_flags & option_flag::newer_rules) != 0;
     const uint8_t delim = newer ? unit->delim_char : 0;
     const int32_t size = delim != 0 ? length + 2 + count_of(text, length, delim) : length;
-    const uint32_t previous = unit->statement_counter[0];
+    const uint32_t previous = unit->previous_value_type;
     int32_t separator = 0;
     if (previous != 0) {
         if (delim != 0) separator = 1;
@@ -401,7 +405,7 @@ for_status put_character(lub* unit, const uint8_t* text, int32_t length) {
             separator = 1;
     }
     auto copy_all = [&]() -> for_status {
-        unit->statement_counter[0] = FOR_TYPE_CHARACTER;
+        unit->previous_value_type = FOR_TYPE_CHARACTER;
         if (delim != 0) return copy_delimited(unit, lo, text, length, delim);
         return copy_split(unit, lo, text, length);
     };
@@ -433,7 +437,7 @@ for_status put_item(lub* unit, const desc_item& item, const array_shape& shape) 
     if (ld.kind == list_kind::none) return cond::invalid_argument;
     const int32_t mechanism = shape.mechanism;
     const bool is_array = mechanism >= FOR_MECH_ARRAY && mechanism <= FOR_MECH_CHAR_BOUNDED;
-    unit->statement_counter[1] = is_array && item.length == 0 ? 1 : 0;
+    unit->last_item_empty_array = is_array && item.length == 0 ? 1 : 0;
     const int32_t type = item.type;
     switch (ld.kind) {
     case list_kind::character:
@@ -674,7 +678,7 @@ for_status list_output_begin(lub* unit) {
                         static_cast<size_t>(unit->record_limit - unit->record_cursor));
         measure_room(unit, lo);
         lo.start_of_record = unit->record_cursor == lo.data_start;
-        unit->statement_counter[0] = 0;
+        unit->previous_value_type = 0;
         return 0;
     }
     begin_external_record(unit, lo);

@@ -85,23 +85,6 @@ bool is_real_or_complex_type(int32_t t) {
     }
 }
 
-// The conversion flags that G editing gives a real field from the statement's marks (no
-// BN or BZ: list-directed values carry no blanks).
-int32_t real_input_flags(uint32_t marks) {
-    constexpr uint32_t input_marks = edit_option::no_dq_exponent | edit_option::no_sign_exponent |
-                                     edit_option::input_flag_2000 |
-                                     edit_option::scale_with_exponent |
-                                     edit_option::report_underflow;
-    if ((marks & input_marks) == 0) return 0;  // the common case
-    int32_t flags = 0;
-    if (marks & edit_option::no_dq_exponent) flags |= CVT_FIN_NO_D_Q_EXPONENT;
-    if (marks & edit_option::no_sign_exponent) flags |= CVT_FIN_NO_SIGN_EXPONENT;
-    if (marks & edit_option::input_flag_2000) flags |= CVT_FIN_REPORT_OVERFLOW;
-    if (marks & edit_option::scale_with_exponent) flags |= CVT_FIN_SCALE_WITH_EXPONENT;
-    if (marks & edit_option::report_underflow) flags |= CVT_FIN_REPORT_UNDERFLOW;
-    return flags;
-}
-
 // A numeric value into a REAL(8) or REAL(4) item: what G editing with w = the text's length
 // does (the descriptor and marks are left as it leaves them), without its dispatch.
 for_status numeric_into_real(stmt_block* block, const list_value& v, void* at, int32_t type) {
@@ -114,7 +97,8 @@ for_status numeric_into_real(stmt_block* block, const list_value& v, void* at, i
     fmt.modes = 0;
     block->edit_options &= ~edit_option::free_form;
     const auto* text = reinterpret_cast<const char*>(v.text);
-    const int32_t flags = real_input_flags(block->edit_options);
+    // No BN or BZ: list-directed values carry no blanks.
+    const int32_t flags = marked_input_flags(block->edit_options);
     int32_t s;
     if (type == FOR_TYPE_REAL8) {
         double value = 0.0;
@@ -135,7 +119,7 @@ for_status numeric_into_real(stmt_block* block, const list_value& v, void* at, i
                                                 int32_t text_length, void* at, int32_t size,
                                                 int32_t type, for_status* status) {
     if (size < (type == FOR_TYPE_REAL8 ? 8 : 4)) return false;
-    const int32_t flags = real_input_flags(block->edit_options);
+    const int32_t flags = marked_input_flags(block->edit_options);
     // These marks change which characters make an exponent.
     if (flags & (CVT_FIN_NO_D_Q_EXPONENT | CVT_FIN_NO_SIGN_EXPONENT)) return false;
     format_state& fmt = block->fmt;
