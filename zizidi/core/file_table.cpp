@@ -7,6 +7,7 @@
 #include "zizidi/core/for_reentrancy.hpp"
 #include "zizidi/core/table_lock.hpp"
 #include "zizidi/diag/for_diags.hpp"
+#include "zizidi/platform/ascii_case.hpp"
 
 namespace vornmd {
 
@@ -22,16 +23,6 @@ struct file_bucket {
 file_bucket file_table[file_table_buckets];
 
 constexpr const char console_key[] = "CONOUT$";
-
-bool equal_nocase(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b) {
-        char x = *a, y = *b;
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-        if (x != y) return false;
-    }
-    return *a == *b;
-}
 
 uint32_t little_endian_word(const unsigned char* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
@@ -93,7 +84,8 @@ uint32_t file_name_bucket(const char* key) {
 const char* file_table_key(const lub* unit) {
     const char* name = unit->file_name;
     if (name == nullptr) return nullptr;
-    if (unit->device_class == device_class::fmt_seq_device && equal_nocase(name, "CON")) return console_key;
+    if (unit->device_class == device_class::fmt_seq_device && ascii::equal_nocase(name, "CON"))
+        return console_key;
     if (std::strcmp(name, "CONIN$") == 0 && plat::get_file_type(unit->os_handle) == plat::file_type::character)
         return console_key;
     return name;

@@ -7,6 +7,7 @@
 
 #include "vornmd/vornmd.h"
 #include "zizidi/diag/for_diags.hpp"
+#include "zizidi/platform/ascii_case.hpp"
 
 namespace vornmd {
 namespace {
@@ -182,8 +183,7 @@ struct compiler {
         while (i < length && (text[i] == ' ' || text[i] == '\t')) ++i;
         *at = i;
         if (i >= length) return 0;
-        const char c = text[i];
-        return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        return ascii::upper(text[i]);
     }
 
     bool letter_alone() const { return pending < 0 && !has_number && sign == sign_mark::none; }
@@ -396,12 +396,11 @@ for_status compiler::run() {
     depth = 1;
     ++pos;
     while (pos < length) {
-        char c = text[pos];
+        const char c = ascii::upper(text[pos]);
         if (c == ' ' || c == '\t') {
             ++pos;
             continue;
         }
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
         if (c >= '0' && c <= '9') {
             number = number * 10 + (c - '0');
             if (number > INT32_MAX) return cond::format_syntax;  // cannot be placed in an operand

@@ -10,6 +10,7 @@
 #include "zizidi/io/for_get.hpp"
 #include "zizidi/io/for_put.hpp"
 #include "zizidi/io/transfer_statement.hpp"
+#include "zizidi/platform/ascii_case.hpp"
 
 namespace vornmd {
 namespace {
@@ -208,10 +209,7 @@ void release_format(formatted_statement_state& s) {
         while (n > 0 && text[n - 1] == ' ') --n;
         char word[3] = {0, 0, 0};
         if (n > 3) return cond::invalid_argument;
-        for (int32_t i = 0; i < n; ++i) {
-            const char ch = text[i];
-            word[i] = ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
-        }
+        for (int32_t i = 0; i < n; ++i) word[i] = ascii::upper(text[i]);
         const bool no = n == 2 && word[0] == 'N' && word[1] == 'O';
         const bool yes = n == 3 && word[0] == 'Y' && word[1] == 'E' && word[2] == 'S';
         if (!no && !yes) return cond::invalid_argument;

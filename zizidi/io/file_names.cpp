@@ -10,6 +10,7 @@
 #include "zizidi/diag/for_diags.hpp"
 #include "zizidi/io/for_open.hpp"
 #include "zizidi/io/open_request.hpp"
+#include "zizidi/platform/ascii_case.hpp"
 #include "zizidi/platform/platform.hpp"
 
 namespace vornmd {
@@ -32,8 +33,6 @@ constexpr device_entry device_table[] = {
     {"COM1", device_code::serial},        {"AUX", device_code::serial},
     {"LINE", device_code::serial},
 };
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -155,7 +154,7 @@ int classify_device(const char* name, int32_t length) {
     for (const device_entry& entry : device_table) {
         if (static_cast<int32_t>(std::strlen(entry.name)) != base) continue;
         bool same = true;
-        for (int32_t i = 0; i < base && same; ++i) same = upper(name[i]) == entry.name[i];
+        for (int32_t i = 0; i < base && same; ++i) same = ascii::upper(name[i]) == entry.name[i];
         if (!same) continue;
         if (has_extension) {
             char first = entry.name[0];

@@ -11,6 +11,7 @@
 #include "zizidi/diag/for_exit_handler.hpp"
 #include "zizidi/io/for_open.hpp"
 #include "zizidi/io/open_request.hpp"
+#include "zizidi/platform/ascii_case.hpp"
 #include "zizidi/platform/platform.hpp"
 
 namespace vornmd {
@@ -160,14 +161,6 @@ uint32_t sharing_of(uint32_t device_flags) {
     }
 }
 
-bool name_is(const char* name, const char* word) {
-    for (; *name && *word; ++name, ++word) {
-        char c = (*name >= 'a' && *name <= 'z') ? static_cast<char>(*name - 32) : *name;
-        if (c != *word) return false;
-    }
-    return *name == *word;
-}
-
 // What the connection has made so far, undone when a later step fails.
 struct connect_state {
     bool scratch_created = false;
@@ -283,7 +276,7 @@ for_status connect_steps(const open_request& given, lub* u, connect_state* state
             creation = plat::creation::open_existing;
             of |= open_flag::must_exist;
         }
-        if (compat && req.status == 0 && name_is(resolved.name, "USER"))
+        if (compat && req.status == 0 && ascii::equal_nocase(resolved.name, "USER"))
             of |= open_flag::delete_at_close;
         break;
     case open_value::status::old:

@@ -12,6 +12,7 @@
 #include "zizidi/io/for_open.hpp"
 #include "zizidi/io/for_put.hpp"
 #include "zizidi/io/open_request.hpp"
+#include "zizidi/platform/ascii_case.hpp"
 #include "zizidi/platform/platform.hpp"
 
 namespace vornmd {
@@ -96,8 +97,6 @@ bool is_text_keyword(int code) {
            code == open_key::title;
 }
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
 }  // namespace
 
 // Matches a keyword's text value (upper case, trailing blanks stripped); 0 when no entry
@@ -111,7 +110,7 @@ uint32_t match_keyword_value(int keyword, const char* text, int32_t length) {
     if (length < 1) length = 1;
     char word[24];
     if (length >= static_cast<int32_t>(sizeof word)) return 0;
-    for (int32_t i = 0; i < length; ++i) word[i] = upper(text[i]);
+    for (int32_t i = 0; i < length; ++i) word[i] = ascii::upper(text[i]);
     word[length] = '\0';
     for (int i = 0; i < table->count; ++i)
         if (std::strcmp(table->words[i].word, word) == 0) return table->words[i].value;
@@ -261,7 +260,7 @@ bool names_same_device(const char* a, const char* b) {
     auto canonical = [](const char* n) -> const char* {
         char up[8];
         int i = 0;
-        for (; n[i] && i < 7; ++i) up[i] = upper(n[i]);
+        for (; n[i] && i < 7; ++i) up[i] = ascii::upper(n[i]);
         up[i] = '\0';
         if (n[i] == '\0' && (std::strcmp(up, "CON") == 0 || std::strcmp(up, "CONOUT$") == 0))
             return "CONOUT$";
@@ -270,9 +269,7 @@ bool names_same_device(const char* a, const char* b) {
     const char* ca = canonical(a);
     const char* cb = canonical(b);
     if (ca && cb) return true;
-    for (; *a && *b; ++a, ++b)
-        if (upper(*a) != upper(*b)) return false;
-    return *a == *b;
+    return ascii::equal_nocase(a, b);
 }
 
 // Whether the resolved name is the file the unit is connected to.
@@ -448,7 +445,7 @@ int open_statement(for_word* frame, int32_t number, uint32_t flags, const uint8_
 for_status apply_convert_environment(lub* u, const char* value) {
     char word[21];
     int n = 0;
-    for (; value[n] && n < 20; ++n) word[n] = upper(value[n]);
+    for (; value[n] && n < 20; ++n) word[n] = ascii::upper(value[n]);
     while (n > 0 && word[n - 1] == ' ') --n;
     word[n] = '\0';
     u->option_flags |= option_flag::conversion_active;

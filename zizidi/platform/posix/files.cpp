@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "zizidi/platform/ascii_case.hpp"
 #include "zizidi/platform/platform.hpp"
 #include "zizidi/platform/posix/posix_internal.hpp"
 
@@ -83,35 +84,23 @@ namespace {
 
 void fail_with_errno(int err) { set_last_error(posix::file_error_from_errno(err)); }
 
-bool equal_nocase(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b) {
-        char x = *a, y = *b;
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-        if (x != y) return false;
-    }
-    return *a == *b;
-}
-
 // Whether a bare name is `device` with or without an extension ("NUL", "nul.dat"), as the
 // system's device names are.
 bool is_device_name(const char* name, const char* device) {
-    for (; *device; ++name, ++device) {
-        char x = *name;
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-        if (x != *device) return false;
-    }
+    for (; *device; ++name, ++device)
+        if (ascii::upper(*name) != *device) return false;
     return *name == '\0' || *name == '.';
 }
 
 // The POSIX path of a device name that is opened by name; the name itself otherwise.
 const char* device_path(const char* name) {
     if (is_device_name(name, "NUL")) return "/dev/null";
-    if (equal_nocase(name, "COM1") || equal_nocase(name, "AUX") || equal_nocase(name, "LINE"))
+    if (ascii::equal_nocase(name, "COM1") || ascii::equal_nocase(name, "AUX") ||
+        ascii::equal_nocase(name, "LINE"))
         return "/dev/ttyS0";
-    if (equal_nocase(name, "COM2")) return "/dev/ttyS1";
-    if (equal_nocase(name, "COM3")) return "/dev/ttyS2";
-    if (equal_nocase(name, "COM4")) return "/dev/ttyS3";
+    if (ascii::equal_nocase(name, "COM2")) return "/dev/ttyS1";
+    if (ascii::equal_nocase(name, "COM3")) return "/dev/ttyS2";
+    if (ascii::equal_nocase(name, "COM4")) return "/dev/ttyS3";
     return name;
 }
 
