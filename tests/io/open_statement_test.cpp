@@ -15,6 +15,7 @@
 #include "io/connect_support.hpp"
 #include "support/tempdir.hpp"
 #include "zizidi/core/for_desc_item.hpp"
+#include "zizidi/diag/conditions.hpp"
 #include "zizidi/io/for_open.hpp"
 #include "zizidi/io/for_put.hpp"
 #include "zizidi/platform/platform.hpp"
@@ -408,6 +409,42 @@ TEST(OpenStatement, ConversionFromSpecifierAndEnvironment) {
         EXPECT_FALSE(test::block_of(14)->option_flags & option_flag::conversion_active);
     }, clean_child(dir.path()));
     EXPECT_EQ(0, r.exit_code) << r.out << r.err;
+}
+
+// The close-time marks of each DISPOSITION value on a plain, a scratch and a read-only
+// unit: the one decision that OPEN, re-OPEN and CLOSE apply.
+TEST(Disposition, MarksOfEachValueOnPlainScratchAndReadOnlyUnits) {
+    namespace d = open_value::disposition;
+    constexpr uint32_t plain = open_flag::connected, scratch = plain | open_flag::scratch,
+                       read_only = plain | open_flag::read_only;
+    constexpr uint32_t del = open_flag::delete_at_close, print = open_flag::print_at_close,
+                       submit = open_flag::submit_at_close;
+    constexpr for_status contradicts = cond::inconsistent_open_close;
+    struct disposition_case {
+        uint32_t value;
+        uint32_t unit_flags;
+        for_status status;
+        uint32_t marks;
+    } cases[] = {
+        {0, scratch, 0, 0},
+        {d::keep, plain, 0, 0},              {d::keep, scratch, contradicts, 0},
+        {d::del, plain, 0, del},             {d::del, scratch, 0, del},
+        {d::del, read_only, contradicts, 0}, {d::print, read_only, 0, print},
+        {d::print, scratch, contradicts, 0}, {d::submit, plain, 0, submit},
+        {d::submit, scratch, contradicts, 0},
+        {d::print_delete, plain, 0, del | print},
+        {d::print_delete, scratch, contradicts, 0},
+        {d::print_delete, read_only, contradicts, 0},
+        {d::submit_delete, plain, 0, del | submit},
+        {d::submit_delete, read_only, contradicts, 0},
+        {7, plain, cond::invalid_argument, 0},
+    };
+    for (const disposition_case& c : cases) {
+        uint32_t marks = 0xFFFFFFFFu;
+        EXPECT_EQ(c.status, disposition_marks(c.value, c.unit_flags, &marks))
+            << c.value << " on " << c.unit_flags;
+        EXPECT_EQ(c.marks, marks) << c.value << " on " << c.unit_flags;
+    }
 }
 
 // Contradictory specifiers give 46; window specifiers 562 and 564.

@@ -121,36 +121,16 @@ for_status disconnect(lub* u, uint32_t disposition) {
     }
     u->node = nullptr;
 
-    // 5. A disposition given at close replaces the one chosen at open.
+    // 5. A disposition given at close replaces the one chosen at open, even one that
+    // contradicts the file (the error is reported, the file closed all the same); a value
+    // out of range leaves it.
     const bool scratch = (of & open_flag::scratch) != 0;
-    if (disposition > open_value::disposition::submit_delete) {
-        remember(&first, cond::invalid_argument);
-    } else if (disposition != 0) {
-        of &= ~disposition_bits;
-        switch (disposition) {
-        case open_value::disposition::keep:
-            if (scratch) remember(&first, cond::inconsistent_open_close);
-            break;
-        case open_value::disposition::print:
-        case open_value::disposition::submit:
-            if (scratch) remember(&first, cond::inconsistent_open_close);
-            else of |= disposition == open_value::disposition::print ? open_flag::print_at_close
-                                                                     : open_flag::submit_at_close;
-            break;
-        default:  // DELETE, PRINT/DELETE, SUBMIT/DELETE
-            if (of & open_flag::read_only) {
-                remember(&first, cond::inconsistent_open_close);
-                break;
-            }
-            if (disposition != open_value::disposition::del && scratch) {
-                remember(&first, cond::inconsistent_open_close);
-                break;
-            }
-            of |= open_flag::delete_at_close;
-            if (disposition == open_value::disposition::print_delete) of |= open_flag::print_at_close;
-            if (disposition == open_value::disposition::submit_delete) of |= open_flag::submit_at_close;
-            break;
-        }
+    if (disposition != 0) {
+        uint32_t close_marks = 0;
+        const for_status s = disposition_marks(disposition, of, &close_marks);
+        if (disposition <= open_value::disposition::submit_delete)
+            of = (of & ~disposition_bits) | close_marks;
+        remember(&first, s);
     }
 
     // 6. Held-back output, then the handle (the standard handles stay open).

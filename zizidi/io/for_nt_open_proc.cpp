@@ -21,6 +21,35 @@ for_status open_error(const lub* unit, for_status standard, for_status compat) {
     return alternative ? compat : standard;
 }
 
+for_status disposition_marks(uint32_t disposition, uint32_t open_flags, uint32_t* marks) {
+    *marks = 0;
+    const bool scratch = (open_flags & open_flag::scratch) != 0;
+    const bool read_only = (open_flags & open_flag::read_only) != 0;
+    switch (disposition) {
+    case 0: return 0;
+    case open_value::disposition::keep:
+        return scratch ? cond::inconsistent_open_close : 0;
+    case open_value::disposition::del:
+        if (read_only) return cond::inconsistent_open_close;
+        *marks = open_flag::delete_at_close;
+        return 0;
+    case open_value::disposition::print:
+    case open_value::disposition::submit:
+        if (scratch) return cond::inconsistent_open_close;
+        *marks = disposition == open_value::disposition::print ? open_flag::print_at_close
+                                                               : open_flag::submit_at_close;
+        return 0;
+    case open_value::disposition::print_delete:
+    case open_value::disposition::submit_delete:
+        if (scratch || read_only) return cond::inconsistent_open_close;
+        *marks = open_flag::delete_at_close |
+                 (disposition == open_value::disposition::print_delete ? open_flag::print_at_close
+                                                                       : open_flag::submit_at_close);
+        return 0;
+    default: return cond::invalid_argument;
+    }
+}
+
 namespace {
 
 constexpr int64_t position_unknown = -2147483648LL;
@@ -301,34 +330,11 @@ for_status connect_steps(const open_request& given, lub* u, connect_state* state
         break;
     default: return open_error(u, cond::invalid_argument, cond::illegal_status_value);
     }
-    const bool scratch = (of & open_flag::scratch) != 0;
 
     // 6. Disposition at close.
-    switch (req.disposition) {
-    case 0: break;
-    case open_value::disposition::keep:
-        if (scratch) return cond::inconsistent_open_close;
-        break;
-    case open_value::disposition::del:
-    case open_value::disposition::print_delete:
-    case open_value::disposition::submit_delete:
-        if (of & open_flag::read_only) return cond::inconsistent_open_close;
-        if (req.disposition != open_value::disposition::del && scratch)
-            return cond::inconsistent_open_close;
-        of |= open_flag::delete_at_close;
-        if (req.disposition == open_value::disposition::print_delete) of |= open_flag::print_at_close;
-        if (req.disposition == open_value::disposition::submit_delete) of |= open_flag::submit_at_close;
-        break;
-    case open_value::disposition::print:
-        if (scratch) return cond::inconsistent_open_close;
-        of |= open_flag::print_at_close;
-        break;
-    case open_value::disposition::submit:
-        if (scratch) return cond::inconsistent_open_close;
-        of |= open_flag::submit_at_close;
-        break;
-    default: return cond::invalid_argument;
-    }
+    uint32_t close_marks = 0;
+    if (for_status s = disposition_marks(req.disposition, of, &close_marks)) return s;
+    of |= close_marks;
 
     // 7. Form.
     const bool layout_default = (df & device_flag::compat_layout_default) != 0;

@@ -329,32 +329,9 @@ for_status apply_changeable(lub* u, const open_request& req) {
     case open_value::delim::quote: u->delim_char = '"'; break;
     default: return open_error(u, cond::invalid_argument, cond::illegal_delim_value);
     }
-    const bool scratch = (of & open_flag::scratch) != 0;
-    switch (req.disposition) {
-    case 0: break;
-    case open_value::disposition::keep:
-        if (scratch) return cond::inconsistent_open_close;
-        break;
-    case open_value::disposition::del:
-        if (of & open_flag::read_only) return cond::inconsistent_open_close;
-        of |= open_flag::delete_at_close;
-        break;
-    case open_value::disposition::print:
-    case open_value::disposition::submit:
-        if (scratch) return cond::inconsistent_open_close;
-        of |= req.disposition == open_value::disposition::print ? open_flag::print_at_close
-                                                                : open_flag::submit_at_close;
-        break;
-    case open_value::disposition::print_delete:
-    case open_value::disposition::submit_delete:
-        if (scratch) return cond::inconsistent_open_close;
-        if (of & open_flag::read_only) return cond::inconsistent_open_close;
-        of |= open_flag::delete_at_close |
-              (req.disposition == open_value::disposition::print_delete ? open_flag::print_at_close
-                                                                        : open_flag::submit_at_close);
-        break;
-    default: return cond::invalid_argument;
-    }
+    uint32_t close_marks = 0;
+    if (for_status s = disposition_marks(req.disposition, of, &close_marks)) return s;
+    of |= close_marks;
     switch (req.pad) {
     case 0: break;
     case open_value::pad::no: u->option_flags &= ~option_flag::pad; break;

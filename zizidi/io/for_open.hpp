@@ -58,6 +58,11 @@ for_status connect_unit(const open_request& request, lub* unit);
 // Disconnects with a CLOSE disposition (0 none, 1 KEEP, 2 DELETE, 3 PRINT, 4 SUBMIT,
 // 5 PRINT/DELETE, 6 SUBMIT/DELETE): line end owed, handle, print, submit, delete.
 for_status disconnect(lub* unit, uint32_t disposition);
+// The close-time marks (open_flag delete_at_close, print_at_close, submit_at_close) that a
+// DISPOSITION value (0 none, 1..6 as for disconnect) asks for on a unit with these
+// open_flags. 46 when the value contradicts a scratch file or a read-only unit, 48 when it
+// is out of range; *marks is 0 then.
+for_status disposition_marks(uint32_t disposition, uint32_t open_flags, uint32_t* marks);
 // Clears a unit block after the chain words, keeping its number and statement links.
 void clear_unit_block(lub* unit);
 // The condition of an error: the alternative condition for a unit in compatibility mode.
