@@ -34,6 +34,18 @@ void start_record(fmt_call& c, uint8_t* start) {
     if (!s.is_read) std::memset(start, ' ', static_cast<size_t>(s.internal_record_length));
 }
 
+// The work copy of an internal file of `bytes` bytes: inside the statement block when it
+// fits, else allocated and released with the block.
+inline for_status take_staging(stmt_block* b, int64_t bytes, uint8_t** staging) {
+    *staging = b->formatted.inline_staging;
+    if (bytes <= fmt_inline_staging_bytes) return 0;
+    *staging = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(bytes)));
+    if (*staging == nullptr) return cond::no_memory;
+    b->allocated_buffer = *staging;
+    b->flags |= stmt_block_allocated_buffer;
+    return 0;
+}
+
 }  // namespace
 
 for_status fmt_internal_begin(fmt_call& c) {
@@ -53,13 +65,8 @@ for_status fmt_internal_begin(fmt_call& c) {
         c.cursor.desc = desc + 2;
         c.cursor.addr += 2;
         u->file_name = const_cast<char*>(s.is_read ? internal_read_name : internal_write_name);
-        uint8_t* staging = s.inline_staging;
-        if (bytes > fmt_inline_staging_bytes) {
-            staging = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(bytes)));
-            if (staging == nullptr) return cond::no_memory;
-            b->allocated_buffer = staging;
-            b->flags |= stmt_block_allocated_buffer;
-        }
+        uint8_t* staging = nullptr;
+        if (for_status st = take_staging(b, bytes, &staging)) return st;
         if (s.is_read && bytes > 0) std::memcpy(staging, address, static_cast<size_t>(bytes));
         s.staging = staging;
         s.internal_address = address;
@@ -93,13 +100,8 @@ for_status fmt_internal_begin(fmt_call& c) {
     if (records == 0) return s.is_read ? cond::end_of_file : cond::too_many_records;
     const int64_t total = static_cast<int64_t>(record_length) * records;
     if (total > 0x7FFFFFFF) return cond::no_memory;
-    uint8_t* staging = s.inline_staging;
-    if (total > fmt_inline_staging_bytes) {
-        staging = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(total)));
-        if (staging == nullptr) return cond::no_memory;
-        b->allocated_buffer = staging;
-        b->flags |= stmt_block_allocated_buffer;
-    }
+    uint8_t* staging = nullptr;
+    if (for_status st = take_staging(b, total, &staging)) return st;
     const bool scattered = character && mechanism == FOR_MECH_CHAR_BOUNDED;
     if (scattered) {
         // A WRITE scatters the records back at its end, so it keeps the shape; a READ

@@ -128,13 +128,19 @@ const char* device_path(const char* name) {
 constexpr off_t share_lock_base = static_cast<off_t>(0x7FFFFFFF00000000LL);
 enum share_byte : off_t { gate = 0, reading = 1, writing = 2, deny_read = 3, deny_write = 4 };
 
-bool lock_byte(int fd, short type, off_t which, bool wait) {
+// A lock request of `type` on one of the sharing bytes.
+struct flock share_byte_lock(short type, off_t which) {
     struct flock lk;
     std::memset(&lk, 0, sizeof lk);
     lk.l_type = type;
     lk.l_whence = SEEK_SET;
     lk.l_start = share_lock_base + which;
     lk.l_len = 1;
+    return lk;
+}
+
+bool lock_byte(int fd, short type, off_t which, bool wait) {
+    struct flock lk = share_byte_lock(type, which);
     int rc;
     do {
         rc = fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lk);
@@ -144,12 +150,7 @@ bool lock_byte(int fd, short type, off_t which, bool wait) {
 
 // True when another description holds a lock on the byte.
 bool byte_held_elsewhere(int fd, off_t which, bool* supported) {
-    struct flock lk;
-    std::memset(&lk, 0, sizeof lk);
-    lk.l_type = F_WRLCK;
-    lk.l_whence = SEEK_SET;
-    lk.l_start = share_lock_base + which;
-    lk.l_len = 1;
+    struct flock lk = share_byte_lock(F_WRLCK, which);
     if (fcntl(fd, F_OFD_GETLK, &lk) < 0) {
         *supported = false;
         return false;
