@@ -7,29 +7,13 @@
 #include <string>
 
 #include "format/fmt_support.hpp"
+#include "support/input_file.hpp"
 #include "support/internal.hpp"
-#include "support/tempdir.hpp"
 
 namespace vornmd::test {
 namespace {
 
 constexpr int32_t unit = 23;
-
-// Unit 23 connected to a file holding `contents`, closed at the end of the scope.
-class InputFile {
-public:
-    explicit InputFile(const std::string& contents,
-                       std::initializer_list<std::pair<int, const char*>> words = {},
-                       uint32_t connect_flags = 0) {
-        const std::string path = dir_.path("in.txt");
-        EXPECT_TRUE(write_file(path, contents));
-        EXPECT_EQ(0, open_file(unit, path, words, 0, connect_flags));
-    }
-    ~InputFile() { close_unit(unit); }
-
-private:
-    TempDir dir_;
-};
 
 TEST(FormattedReadReal8, EveryRealDescriptorWithAWidth) {
     const char* formats[] = {"(D8.2)",  "(E8.2)",    "(E8.2E2)", "(EN8.2)",  "(EN8.2E2)",
@@ -37,7 +21,7 @@ TEST(FormattedReadReal8, EveryRealDescriptorWithAWidth) {
     for (const char* format : formats) {
         SCOPED_TRACE(format);
         // The field fills the record exactly.
-        InputFile in("1.25E+01\n-2.5D-01x\n");
+        InputFile in(unit, "1.25E+01\n-2.5D-01x\n");
         double x = 0, y = 0;
         Format f(format);
         Items first;
@@ -73,7 +57,7 @@ TEST(FormattedReadReal8, RecordEndInsideTheField) {
     };
     for (const short_case& c : cases) {
         SCOPED_TRACE(c.name);
-        InputFile in("1.25E+1\n", c.words, c.flags);
+        InputFile in(unit, "1.25E+1\n", c.words, c.flags);
         double x = 0;
         Format f("(ES8.2)");
         Items it;
@@ -87,7 +71,7 @@ TEST(FormattedReadReal8, CommasBlanksScaleAndErrors) {
     {
         // READ (u,'(3F8.0)') x, y, z from «1.5,2.5,12345.5,7»: a comma ends a field and is
         // consumed with it, also as the field's last character.
-        InputFile in("1.5,2.5,12345.5,7\n");
+        InputFile in(unit, "1.5,2.5,12345.5,7\n");
         double x = 0, y = 0, z = 0;
         Format f("(3F8.0)");
         Items it;
@@ -110,7 +94,7 @@ TEST(FormattedReadReal8, CommasBlanksScaleAndErrors) {
         for (const auto& c : cases) {
             SCOPED_TRACE(c.format);
             SCOPED_TRACE(c.record);
-            InputFile in(c.record);
+            InputFile in(unit, c.record);
             double x = 0;
             Format f(c.format);
             Items it;
@@ -121,7 +105,7 @@ TEST(FormattedReadReal8, CommasBlanksScaleAndErrors) {
     }
     {
         // A malformed field is error 64; the record is not advanced past it by the item.
-        InputFile in("1.2.3   \n");
+        InputFile in(unit, "1.2.3   \n");
         double x = 0;
         Format f("(F8.0)");
         Items it;
@@ -130,7 +114,7 @@ TEST(FormattedReadReal8, CommasBlanksScaleAndErrors) {
     }
     {
         // Infinity and NaN are values, not errors.
-        InputFile in("Infinity\n     NaN\n");
+        InputFile in(unit, "Infinity\n     NaN\n");
         double x = 0, y = 0;
         Format f("(F8.0)");
         Items a, b;
@@ -144,7 +128,7 @@ TEST(FormattedReadReal8, CommasBlanksScaleAndErrors) {
 }
 
 TEST(FormattedReadReal8, ItemsAndDescriptorsReadTheGeneralWay) {
-    InputFile in("1.25E+01\n1.25E+01\n      12\n");
+    InputFile in(unit, "1.25E+01\n1.25E+01\n      12\n");
     // A REAL(4) under the same descriptor.
     float r = 0;
     Format fes("(ES8.2)");
@@ -168,7 +152,7 @@ TEST(FormattedReadReal8, ItemsAndDescriptorsReadTheGeneralWay) {
 
 TEST(FormattedReadReal8, NonAdvancingWithSize) {
     // READ (u,'(F5.0)',ADVANCE='NO',SIZE=k) x, twice, then an advancing READ of the rest.
-    InputFile in("2.5,123456789\n", {}, FOR_SF_NEWER_RULES);
+    InputFile in(unit, "2.5,123456789\n", {}, FOR_SF_NEWER_RULES);
     double x = 0, y = 0, z = 0;
     int32_t k = -1, m = -1;
     Format f("(F5.0)");

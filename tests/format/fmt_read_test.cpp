@@ -13,34 +13,18 @@
 
 #include "format/fmt_support.hpp"
 #include "support/child.hpp"
+#include "support/input_file.hpp"
 #include "support/internal.hpp"
-#include "support/tempdir.hpp"
 
 namespace vornmd::test {
 namespace {
 
 constexpr int32_t unit = 22;
 
-// Unit 22 connected to a file holding `contents`, closed at the end of the scope.
-class InputFile {
-public:
-    explicit InputFile(const std::string& contents,
-                       std::initializer_list<std::pair<int, const char*>> words = {},
-                       uint32_t connect_flags = 0) {
-        const std::string path = dir_.path("in.txt");
-        EXPECT_TRUE(write_file(path, contents));
-        EXPECT_EQ(0, open_file(unit, path, words, 0, connect_flags));
-    }
-    ~InputFile() { close_unit(unit); }
-
-private:
-    TempDir dir_;
-};
-
 std::string text(const char* p, size_t n) { return std::string(p, n); }
 
 TEST(FormattedRead, CommaEndsAField) {
-    InputFile in("12,7\n");
+    InputFile in(unit, "12,7\n");
     // READ (u,'(2I5)') i, j
     int32_t i = 0, j = 0;
     Format f("(2I5)");
@@ -73,7 +57,7 @@ TEST(FormattedRead, ShortRecordUnderOlderAndNewerRules) {
     };
     for (const short_case& c : cases) {
         SCOPED_TRACE(c.name);
-        InputFile in("12\n", c.words, c.flags);
+        InputFile in(unit, "12\n", c.words, c.flags);
         int32_t n = 0;
         Format f("(I5)");
         Items it;
@@ -103,7 +87,7 @@ TEST(FormattedRead, WideFieldsOnAShortPaddedRecord) {
         std::initializer_list<std::pair<int, const char*>> padded = {{open_key::pad, "YES"}};
         std::initializer_list<std::pair<int, const char*>> zeros = {{open_key::pad, "YES"},
                                                                     {open_key::blank, "ZERO"}};
-        InputFile in("12\n", c.blank_zero ? zeros : padded, FOR_SF_NEWER_RULES);
+        InputFile in(unit, "12\n", c.blank_zero ? zeros : padded, FOR_SF_NEWER_RULES);
         int32_t n = 0;
         Format f(c.format);
         Items it;
@@ -116,7 +100,7 @@ TEST(FormattedRead, WideFieldsOnAShortPaddedRecord) {
     for (const auto& [format, expected] : {std::pair{"(A2147483647)", "    "}, {"(A5)", "2   "},
                                            {"(F2147483647.1)", "1.2"}}) {
         SCOPED_TRACE(format);
-        InputFile in("12\n", {{open_key::pad, "YES"}}, FOR_SF_NEWER_RULES);
+        InputFile in(unit, "12\n", {{open_key::pad, "YES"}}, FOR_SF_NEWER_RULES);
         Format f(format);
         Items it;
         char c[4] = {'x', 'x', 'x', 'x'};
@@ -134,7 +118,7 @@ TEST(FormattedRead, WideFieldOnAShortRecordTakesNoMemoryOfItsWidth) {
     // READ (u,'(I2147483647)') n and READ (u,'(TR2147483647,I1)') n on short padded records:
     // the peak memory of the process grows by less than 10 MB (measured in a child).
     const child_result r = run_child([] {
-        InputFile in("12\n7\n", {{open_key::pad, "YES"}}, FOR_SF_NEWER_RULES);
+        InputFile in(unit, "12\n7\n", {{open_key::pad, "YES"}}, FOR_SF_NEWER_RULES);
         rusage before{};
         getrusage(RUSAGE_SELF, &before);
         for (const char* format : {"(I2147483647)", "(TR2147483647,I1)"}) {
@@ -158,7 +142,7 @@ TEST(FormattedRead, WideFieldOnAShortRecordTakesNoMemoryOfItsWidth) {
 TEST(FormattedRead, NonAdvancingInput) {
     {
         // READ (u,'(A3)',ADVANCE='NO',SIZE=k,EOR=10) s from «ab» with padding.
-        InputFile in("ab\nnext\n", {{open_key::pad, "YES"}}, FOR_SF_NEWER_RULES);
+        InputFile in(unit, "ab\nnext\n", {{open_key::pad, "YES"}}, FOR_SF_NEWER_RULES);
         char s[3];
         int32_t k = -1;
         Format f("(A3)");
@@ -177,7 +161,7 @@ TEST(FormattedRead, NonAdvancingInput) {
     }
     {
         // Without padding the end of record comes at once, before the item is stored.
-        InputFile in("ab\n", {{open_key::pad, "NO"}}, FOR_SF_NEWER_RULES);
+        InputFile in(unit, "ab\n", {{open_key::pad, "NO"}}, FOR_SF_NEWER_RULES);
         char s[3] = {'x', 'x', 'x'};
         Format f("(A3)");
         Items it;
@@ -187,7 +171,7 @@ TEST(FormattedRead, NonAdvancingInput) {
     }
     {
         // READ (u,'(A2)',ADVANCE='NO') a   then   READ (u,'(A2)') b   from «abcd».
-        InputFile in("abcd\nefgh\n");
+        InputFile in(unit, "abcd\nefgh\n");
         char a[2], b[2], c[2];
         Format f("(A2)");
         Items first;
@@ -206,7 +190,7 @@ TEST(FormattedRead, NonAdvancingInput) {
 }
 
 TEST(FormattedRead, QPositioningAndStrings) {
-    InputFile in("hello world\nabcdef\n\"xyz\"\nrest\n");
+    InputFile in(unit, "hello world\nabcdef\n\"xyz\"\nrest\n");
     // READ (u,'(Q,A5)') n, s
     int32_t n = 0;
     char s[5];
@@ -247,7 +231,7 @@ TEST(FormattedRead, QPositioningAndStrings) {
 }
 
 TEST(FormattedRead, RecordsReversionAndEndOfFile) {
-    InputFile in("  1  2\n  3  4\n  5\n");
+    InputFile in(unit, "  1  2\n  3  4\n  5\n");
     // READ (u,'(2I3)') a   with a(5): reversion reads the next records.
     int32_t a[5] = {};
     Format f("(2I3)");
@@ -265,7 +249,7 @@ TEST(FormattedRead, RecordsReversionAndEndOfFile) {
 }
 
 TEST(FormattedRead, ConversionErrorsAndRealFields) {
-    InputFile in("1x3\n  314 3.1\n");
+    InputFile in(unit, "1x3\n  314 3.1\n");
     int32_t n = 5;
     Format fi("(I3)");
     Items it;
@@ -284,7 +268,7 @@ TEST(FormattedRead, ConversionErrorsAndRealFields) {
 TEST(FormattedRead, VariableFormatExpressionAfterEarlierItem) {
     // READ (u,'(I1,<n>I2)') n, (a(i), i = 1, n): compiled code passes n in its own batch, so
     // the repeat count is taken only once n has been read.
-    InputFile in("3 1 2 3 4\n");
+    InputFile in(unit, "3 1 2 3 4\n");
     int32_t n = 0;
     int32_t a[4] = {0, 0, 0, -1};
     // Format start, I1, <n>I2 with a VFE repeat count, format end.

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "support/child.hpp"
+#include "support/hand_unit.hpp"
 #include "support/tempdir.hpp"
 #include "zizidi/diag/for_diags.hpp"
 #include "zizidi/io/for_get.hpp"
@@ -28,81 +29,14 @@ std::string bytes_of(const char* text, size_t n) { return std::string(text, n); 
 constexpr for_status too_long = cond::record_too_long;
 constexpr for_status no_such_record = cond::no_such_record;
 
-// A unit block set up by hand on a file, as a connection leaves it. Units made on the same
-// path with the same node share the file's line state.
-class TestUnit {
-public:
+// A unit set up by hand on a file. Units made on one path with one node share the file's
+// line state.
+struct TestUnit : test::HandUnit {
     TestUnit(const std::string& path, uint8_t type, uint32_t record_length,
              uint32_t buffer_size = 512, uint32_t form = open_flag::formatted,
              file_node* node = nullptr)
-        : path_(path) {
-        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT, 0644);
-        unit_ = static_cast<lub*>(std::calloc(1, sizeof(lub)));
-        unit_->buffer_base = static_cast<uint8_t*>(std::malloc(buffer_size));
-        std::memset(unit_->buffer_base, '#', buffer_size);
-        unit_->buffer_size = buffer_size;
-        unit_->record_length = record_length;
-        unit_->recl = record_length;
-        unit_->record_type = type;
-        unit_->carriage_control = carriage::none;
-        unit_->os_handle = fd_ + 1;
-        unit_->unit_number = 10;
-        unit_->record_number = 1;
-        unit_->device_class = form == open_flag::formatted ? device_class::fmt_seq_file
-                                                           : device_class::unfmt_seq;
-        unit_->organization = organization::sequential;
-        unit_->open_flags = open_flag::connected | form | open_flag::sequential |
-                            open_flag::disk_file;
-        unit_->node = node != nullptr ? node : &own_node_;
-    }
-    ~TestUnit() {
-        std::free(unit_->buffer_base);
-        std::free(unit_);
-        if (fd_ >= 0) ::close(fd_);
-    }
-    TestUnit(const TestUnit&) = delete;
-    TestUnit& operator=(const TestUnit&) = delete;
-
-    lub* operator->() { return unit_; }
-    lub* get() { return unit_; }
-    int fd() const { return fd_; }
-    std::string contents() const { return test::read_file(path_); }
-
-    // One formatted record through the record output layer.
-    for_status put(const std::string& text) {
-        begin_formatted_record(unit_);
-        std::memcpy(unit_->record_start, text.data(), text.size());
-        unit_->record_cursor = unit_->record_start + text.size();
-        return write_formatted_record(unit_);
-    }
-    // One unformatted record: `data` after the framing's leading room.
-    for_status put_unformatted(const std::string& data, uint32_t lead) {
-        std::memcpy(unit_->buffer_base + lead, data.data(), data.size());
-        unit_->record_cursor = unit_->buffer_base + lead + data.size();
-        unit_->record_high = nullptr;
-        return write_unformatted_record(unit_);
-    }
-    // The current record as text.
-    std::string record() const {
-        return std::string(reinterpret_cast<const char*>(unit_->record_cursor),
-                           static_cast<size_t>(unit_->record_limit - unit_->record_cursor));
-    }
-    // Gets records until one fails; returns them and leaves the failure in *last.
-    std::vector<std::string> read_all(for_status* last) {
-        std::vector<std::string> records;
-        for (int guard = 0; guard < 1000; ++guard) {
-            *last = get_record(unit_);
-            if (*last != 0) break;
-            records.push_back(record());
-        }
-        return records;
-    }
-
-private:
-    std::string path_;
-    int fd_ = -1;
-    lub* unit_ = nullptr;
-    file_node own_node_{};
+        : HandUnit(path, {.type = type, .record_length = record_length,
+                          .buffer_size = buffer_size, .form = form, .node = node}) {}
 };
 
 using records = std::vector<std::string>;

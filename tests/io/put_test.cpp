@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "support/child.hpp"
+#include "support/hand_unit.hpp"
 #include "support/tempdir.hpp"
 #include "zizidi/diag/for_diags.hpp"
 #include "zizidi/io/for_put.hpp"
@@ -27,69 +28,12 @@ using test::TempDir;
 
 std::string bytes_of(const char* text, size_t n) { return std::string(text, n); }
 
-// A unit block set up by hand on a temporary file, as a connection would leave it.
-class PutUnit {
-public:
+// A unit set up by hand on a fresh file of the folder.
+struct PutUnit : test::HandUnit {
     PutUnit(const TempDir& dir, uint8_t type, uint8_t cc, uint32_t record_length,
             uint32_t buffer_size = 512, const char* name = "out.dat")
-        : path_(dir.path(name)) {
-        fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
-        unit_ = static_cast<lub*>(std::calloc(1, sizeof(lub)));
-        unit_->buffer_base = static_cast<uint8_t*>(std::malloc(buffer_size));
-        std::memset(unit_->buffer_base, '#', buffer_size);  // stale bytes must never leak out
-        unit_->buffer_size = buffer_size;
-        unit_->record_length = record_length;
-        unit_->recl = record_length;
-        unit_->record_type = type;
-        unit_->carriage_control = cc;
-        unit_->os_handle = fd_ + 1;
-        unit_->unit_number = 10;
-        unit_->record_number = 1;
-        unit_->device_class = device_class::fmt_seq_file;
-        unit_->open_flags = open_flag::connected | open_flag::formatted | open_flag::sequential |
-                            open_flag::disk_file;
-        unit_->node = &node_;
-    }
-    ~PutUnit() {
-        std::free(unit_->buffer_base);
-        std::free(unit_);
-        if (fd_ >= 0) ::close(fd_);
-    }
-    PutUnit(const PutUnit&) = delete;
-    PutUnit& operator=(const PutUnit&) = delete;
-
-    lub* operator->() { return unit_; }
-    lub* get() { return unit_; }
-    file_node& node() { return node_; }
-    int fd() const { return fd_; }
-    std::string contents() const { return test::read_file(path_); }
-
-    // Builds one formatted record holding `text` (its first character is the control
-    // character under FORTRAN carriage control), as the formatted writers do.
-    void build(const std::string& text) {
-        begin_formatted_record(unit_);
-        std::memcpy(unit_->record_start, text.data(), text.size());
-        unit_->record_cursor = unit_->record_start + text.size();
-    }
-    for_status put(const std::string& text) {
-        build(text);
-        for_status status = write_formatted_record(unit_);
-        if (status == 0) ++unit_->record_number;
-        return status;
-    }
-    // An unformatted record: `data` after the framing's leading room.
-    for_status put_unformatted(const std::string& data, uint32_t lead) {
-        std::memcpy(unit_->buffer_base + lead, data.data(), data.size());
-        unit_->record_cursor = unit_->buffer_base + lead + data.size();
-        unit_->record_high = nullptr;
-        return write_unformatted_record(unit_);
-    }
-
-private:
-    std::string path_;
-    int fd_ = -1;
-    lub* unit_ = nullptr;
-    file_node node_{};
+        : HandUnit(dir.path(name), {.type = type, .carriage = cc, .record_length = record_length,
+                                    .buffer_size = buffer_size, .truncate = true}) {}
 };
 
 // ---- Record types and carriage controls without FORTRAN control ----
@@ -232,7 +176,7 @@ TEST(PutLineState, ListUnitPaysTheLineFeedOwedByAFortranUnit) {
     PutUnit fortran_unit(dir, record_type::stream, carriage::fortran, 80);
     PutUnit list_unit(dir, record_type::stream, carriage::list, 80, 512, "other.dat");
     list_unit->node = fortran_unit->node;
-    list_unit->os_handle = ::dup(fortran_unit.fd()) + 1;  // same file, same position
+    list_unit.share_descriptor_of(fortran_unit);
     ASSERT_EQ(0u, fortran_unit.put(" A"));
     ASSERT_EQ(0u, list_unit.put("B"));
     ASSERT_EQ(0u, fortran_unit.put("$P"));
@@ -243,7 +187,6 @@ TEST(PutLineState, ListUnitPaysTheLineFeedOwedByAFortranUnit) {
     EXPECT_EQ(0, fortran_unit.node().line_open_after_cr);
     EXPECT_EQ(0, fortran_unit.node().line_open_after_prompt);
     EXPECT_EQ(list_unit.get(), fortran_unit.node().last_writer);
-    ::close(static_cast<int>(list_unit->os_handle - 1));
 }
 
 TEST(PutLineState, ConsoleRulesFollowTheInputState) {

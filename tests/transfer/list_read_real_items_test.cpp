@@ -5,36 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include "io/connect_support.hpp"
-#include "support/tempdir.hpp"
+#include "support/input_file.hpp"
 #include "vornmd/vornmd.h"
 
 namespace vornmd {
 namespace {
 
+using test::InputFile;
 using test::Items;
-using test::Keys;
-using test::TempDir;
 
 constexpr double untouched = -77.0;
-
-// A file holding `text`, connected as unit 12 for the life of the fixture.
-class RealInput {
-public:
-    explicit RealInput(const std::string& text) {
-        path_ = dir_.path("reals.txt");
-        EXPECT_TRUE(test::write_file(path_, text));
-        Keys k;
-        test::file_key(k, path_);
-        k.end();
-        EXPECT_EQ(0, test::open_stmt(12, k, FOR_SF_ERR_HANDLED));
-    }
-    ~RealInput() { EXPECT_EQ(0, test::close_plain(12)); }
-
-private:
-    TempDir dir_;
-    std::string path_;
-};
 
 int read12(Items& it, uint32_t flags = FOR_SF_ERR_HANDLED) {
     return for_read_seq_lis(it.frame(), 12, flags, it.desc(), it.addr());
@@ -43,7 +23,7 @@ int read12(Items& it, uint32_t flags = FOR_SF_ERR_HANDLED) {
 // READ (12,*) a, b, c(1:2), x, i, d, e  with a repeat count and a null crossing the items
 // taken directly and those the decoder takes, then a slash that leaves the rest alone.
 TEST(ListReadRealItems, RepeatsNullsAndSlashAcrossDirectAndDecodedItems) {
-    RealInput in("2*1.5 3*-2.25e1 ,, 7 /\n");
+    InputFile in(12, "2*1.5 3*-2.25e1 ,, 7 /\n");
     double a = untouched, b = untouched, c[2] = {untouched, untouched}, d = untouched;
     float x = -77.0f, e = -77.0f;
     int32_t i = -77;
@@ -63,7 +43,7 @@ TEST(ListReadRealItems, RepeatsNullsAndSlashAcrossDirectAndDecodedItems) {
 // One REAL(8) per statement, the value ending at the record end or followed by blanks; a
 // value that is no number is error 59 and the next statement reads the next record; then END=.
 TEST(ListReadRealItems, OneValuePerStatementErrorsAndEndOfFile) {
-    RealInput in("  0.1\n-3.75e-2   \n  1.5x\n 12345678901234567890.5\n");
+    InputFile in(12, "  0.1\n-3.75e-2   \n  1.5x\n 12345678901234567890.5\n");
     double x = untouched;
     Items first;
     first.r8(&x).end();

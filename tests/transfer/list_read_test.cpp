@@ -11,6 +11,7 @@
 
 #include "io/connect_support.hpp"
 #include "support/child.hpp"
+#include "support/input_file.hpp"
 #include "support/internal.hpp"
 #include "support/tempdir.hpp"
 #include "vornmd/vornmd.h"
@@ -18,6 +19,7 @@
 namespace vornmd {
 namespace {
 
+using test::InputFile;
 using test::InternalFile;
 using test::Items;
 using test::Keys;
@@ -25,26 +27,6 @@ using test::TempDir;
 
 constexpr int32_t unchanged = -77;  // what an item holds before a READ that leaves it alone
 constexpr int syntax_error = 59, conversion_error = 64;
-
-// A file holding `text`, connected as unit 10 for the life of the fixture.
-class InputFile {
-public:
-    explicit InputFile(const std::string& text, const char* form = nullptr,
-                       uint32_t open_flags = 0) {
-        path_ = dir_.path("in.txt");
-        EXPECT_TRUE(test::write_file(path_, text));
-        Keys k;
-        test::file_key(k, path_);
-        if (form) test::word_key(k, open_key::form, form);
-        k.end();
-        EXPECT_EQ(0, test::open_stmt(10, k, FOR_SF_ERR_HANDLED | open_flags));
-    }
-    ~InputFile() { EXPECT_EQ(0, test::close_plain(10)); }
-
-private:
-    TempDir dir_;
-    std::string path_;
-};
 
 // READ (10, *, IOSTAT=ios) <items>
 int read10(Items& it, uint32_t flags = FOR_SF_ERR_HANDLED) {
@@ -58,7 +40,7 @@ struct IntCase {
 };
 
 std::vector<int32_t> read_ints(const std::string& text, size_t count, int* status) {
-    InputFile in(text);
+    InputFile in(10, text);
     std::vector<int32_t> v(count, unchanged);
     Items it;
     for (auto& x : v) it.i4(&x);
@@ -112,7 +94,7 @@ TEST(ListRead, RepeatCounts) {
 }
 
 TEST(ListRead, RepeatedValueServesItemsOfEveryTypeAndLaterCalls) {
-    InputFile in("3*2.5 4\n");
+    InputFile in(10, "3*2.5 4\n");
     // READ (10,*) i, x, d, k  in two transfer calls: the count stays in force across them
     int32_t i = 0, k = 0;
     float x = 0;
@@ -128,7 +110,7 @@ TEST(ListRead, RepeatedValueServesItemsOfEveryTypeAndLaterCalls) {
 }
 
 TEST(ListRead, RepeatedCharacterConstant) {
-    InputFile in("2*'ab' 'c'\n");
+    InputFile in(10, "2*'ab' 'c'\n");
     // CHARACTER*4 a, b, c;  READ (10,*) a, b, c
     char a[4], b[4], c[4];
     Items it;
@@ -152,7 +134,7 @@ TEST(ListRead, SlashLeavesTheRemainingItemsAlone) {
 }
 
 TEST(ListRead, SlashHoldsAcrossTransferCalls) {
-    InputFile in("5 /\n6\n");
+    InputFile in(10, "5 /\n6\n");
     int32_t i = 0, j = unchanged, k = unchanged;
     Items it;
     it.i4(&i).batch().i4(&j).batch().i4(&k).end();
@@ -165,7 +147,7 @@ TEST(ListRead, SlashHoldsAcrossTransferCalls) {
 }
 
 TEST(ListRead, EachReadStartsAtANewRecord) {
-    InputFile in("1 2 3\n4\n");
+    InputFile in(10, "1 2 3\n4\n");
     int32_t a = 0, b = 0;
     // READ (10,*) a;  READ (10,*) b
     Items first, second;
@@ -178,7 +160,7 @@ TEST(ListRead, EachReadStartsAtANewRecord) {
 }
 
 TEST(ListRead, RecordLeftByANonAdvancingReadIsReadAgain) {
-    InputFile in("12 34\n56\n");
+    InputFile in(10, "12 34\n56\n");
     // READ (10, '(I1)', ADVANCE='NO') i;  READ (10,*) j, k
     uint8_t* format = nullptr;
     const for_text_descriptor text{4, "(I1)"};
@@ -198,7 +180,7 @@ TEST(ListRead, RecordLeftByANonAdvancingReadIsReadAgain) {
 }
 
 TEST(ListRead, EmptyListPassesOverOneRecord) {
-    InputFile in("1\n2\n");
+    InputFile in(10, "1\n2\n");
     int32_t b = 0;
     Items skip, second;
     skip.end();
@@ -209,7 +191,7 @@ TEST(ListRead, EmptyListPassesOverOneRecord) {
 }
 
 TEST(ListRead, NumericValuesIntoIntegerItemsOfEverySize) {
-    InputFile in("2.9 -2.9 1.0E3 12 -3 4.5D1 77 7\n");
+    InputFile in(10, "2.9 -2.9 1.0E3 12 -3 4.5D1 77 7\n");
     int32_t a = 0, b = 0;
     int8_t c = 0;
     int64_t d = 0;
@@ -231,7 +213,7 @@ TEST(ListRead, NumericValuesIntoIntegerItemsOfEverySize) {
 }
 
 TEST(ListRead, LogicalValues) {
-    InputFile in(".TRUE. t Tuesday .f. F,.false.\n");
+    InputFile in(10, ".TRUE. t Tuesday .f. F,.false.\n");
     int32_t l[6];
     std::fill(l, l + 6, unchanged);
     Items it;
@@ -242,7 +224,7 @@ TEST(ListRead, LogicalValues) {
 }
 
 TEST(ListRead, ValuesOfOneKindIntoItemsOfAnother) {
-    InputFile in("T .F. '12' 3 2.7 T F t\n");
+    InputFile in(10, "T .F. '12' 3 2.7 T F t\n");
     int32_t as_integer = 0;  // INTEGER from .F. : logical conversion
     int32_t from_t = 0;
     int32_t l_char = 0, l_int = 0, l_real = 0;
@@ -264,7 +246,7 @@ TEST(ListRead, ValuesOfOneKindIntoItemsOfAnother) {
 
 TEST(ListRead, CharacterConstants) {
     // CHARACTER*6 a, b, c, d
-    InputFile in("'It''s' \"say \"\"hi\"\"\" 'half\nway' '' \"it's\"\n");
+    InputFile in(10, "'It''s' \"say \"\"hi\"\"\" 'half\nway' '' \"it's\"\n");
     char a[6], b[12], c[8], d[3], e[4];
     Items it;
     it.chars(a).chars(b).chars(c).chars(d).chars(e).end();
@@ -277,7 +259,7 @@ TEST(ListRead, CharacterConstants) {
 }
 
 TEST(ListRead, LongerConstantKeepsItsLeftmostCharacters) {
-    InputFile in("'abcdefgh'\n");
+    InputFile in(10, "'abcdefgh'\n");
     char a[3];
     Items it;
     it.chars(a).end();
@@ -288,7 +270,7 @@ TEST(ListRead, LongerConstantKeepsItsLeftmostCharacters) {
 TEST(ListRead, CharacterConstantLengthLimit) {
     for (int length : {2049, 2050}) {
         SCOPED_TRACE(length);
-        InputFile in("'" + std::string(static_cast<size_t>(length), 'x') + "'\n");
+        InputFile in(10, "'" + std::string(static_cast<size_t>(length), 'x') + "'\n");
         std::vector<char> v(2100, '?');
         Items it;
         it.chars(v.data(), static_cast<int32_t>(v.size())).end();
@@ -318,7 +300,7 @@ TEST(ListRead, ComplexConstants) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        InputFile in(c.text);
+        InputFile in(10, c.text);
         std::complex<float> z{8.0f, 9.0f};
         Items it;
         it.c8(&z).end();
@@ -328,7 +310,7 @@ TEST(ListRead, ComplexConstants) {
 }
 
 TEST(ListRead, ComplexFollowedByMoreValuesAndRepeats) {
-    InputFile in("(1,2) 3 2*(4.5, 5) (6,7)\n");
+    InputFile in(10, "(1,2) 3 2*(4.5, 5) (6,7)\n");
     // COMPLEX(8) z(4); INTEGER k: READ (10,*) z(1), k, z(2), z(3), z(4)
     std::complex<double> z[4];
     int32_t k = 0;
@@ -343,7 +325,7 @@ TEST(ListRead, ComplexFollowedByMoreValuesAndRepeats) {
 }
 
 TEST(ListRead, ComplexArrayGetsPairs) {
-    InputFile in("(1,2) (3,4)\n");
+    InputFile in(10, "(1,2) (3,4)\n");
     std::complex<float> z[2];
     Items it;
     it.array(z).end();
@@ -354,7 +336,7 @@ TEST(ListRead, ComplexArrayGetsPairs) {
 
 TEST(ListRead, ComplexConstantIntoOtherItems) {
     // REAL x, y; INTEGER i; LOGICAL l: READ (10,*) x, y, i, l
-    InputFile in("2*(1.5,2) (7.9, 1) (3,4)\n");
+    InputFile in(10, "2*(1.5,2) (7.9, 1) (3,4)\n");
     float x = 0, y = 0;
     int32_t i = 0, l = 0;
     Items it;
@@ -382,7 +364,7 @@ TEST(ListRead, ComplexConstantIntoRealItem) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        InputFile in(c.text);
+        InputFile in(10, c.text);
         float x = 0, y = 0;
         Items it;
         it.r4(&x).r4(&y).end();
@@ -398,7 +380,7 @@ TEST(ListRead, MalformedComplexConstants) {
     for (const char* text : {"(1.5 2) 7\n", "(,2)\n", "(1,,2)\n", "((1,2)\n", ")\n",
                              "(1)\n", "(1,2,3)\n", "('a',2)\n"}) {
         SCOPED_TRACE(text);
-        InputFile in(text);
+        InputFile in(10, text);
         std::complex<float> z;
         float y = 0;
         Items it;
@@ -468,7 +450,7 @@ TEST(ListRead, ValuesTheItemCannotTake) {
 }
 
 TEST(ListRead, ItemsBeforeAnErrorKeepTheirValues) {
-    InputFile in("1 'x' 3\n");
+    InputFile in(10, "1 'x' 3\n");
     int32_t a = 0, b = unchanged, c = unchanged;
     Items it;
     it.i4(&a).i4(&b).i4(&c).end();
@@ -480,7 +462,7 @@ TEST(ListRead, ItemsBeforeAnErrorKeepTheirValues) {
 TEST(ListRead, EndOfFile) {
     {
         // READ (10,*,END=99) i, j, k   from a file with two values
-        InputFile in("1 2\n");
+        InputFile in(10, "1 2\n");
         int32_t i = 0, j = 0, k = unchanged;
         Items it;
         it.i4(&i).i4(&j).i4(&k).end();
@@ -491,7 +473,7 @@ TEST(ListRead, EndOfFile) {
     }
     {
         // READ (10,*,END=99) i   on an empty file: the first record is not there
-        InputFile in("");
+        InputFile in(10, "");
         int32_t i = 0;
         Items it;
         it.i4(&i).end();
@@ -499,7 +481,7 @@ TEST(ListRead, EndOfFile) {
     }
     {
         // An unclosed character constant runs into the end of the file.
-        InputFile in("'abc\n");
+        InputFile in(10, "'abc\n");
         char a[4];
         Items it;
         it.chars(a).end();
@@ -513,7 +495,7 @@ TEST(ListRead, ManyRecordsThroughTheReadAhead) {
     for (int k = 1; k <= 3000; ++k)
         text += std::string(static_cast<size_t>(k % 97), ' ') + std::to_string(k) + ", " +
                 std::to_string(k) + ".5 " + std::string(static_cast<size_t>(k % 13), 'z') + "\n";
-    InputFile in(text);
+    InputFile in(10, text);
     for (int k = 1; k <= 3000; ++k) {
         int32_t i = 0;
         double x = 0;
@@ -533,7 +515,7 @@ TEST(ListRead, OneLongRecordGrowsTheBuffer) {
     // INTEGER a(3000): READ (10,*) a   from one line of about 14000 characters
     std::string text;
     for (int k = 0; k < 3000; ++k) text += std::to_string(k * 7) + (k % 2 ? "," : " ");
-    InputFile in(text + "\n");
+    InputFile in(10, text + "\n");
     std::vector<int32_t> a(3000, -1);
     Items it;
     it.array(a.data(), a.size()).end();
@@ -542,7 +524,7 @@ TEST(ListRead, OneLongRecordGrowsTheBuffer) {
 }
 
 TEST(ListRead, UnitOpenForUnformattedTransfers) {
-    InputFile in("", "UNFORMATTED");
+    InputFile in(10, "", {{open_key::form, "UNFORMATTED"}});
     int32_t i = 0;
     Items it;
     it.i4(&i).end();
@@ -652,7 +634,7 @@ TEST(ListRead, UndelimitedPropertyComesFromTheConnectingStatement) {
 }
 
 TEST(ListRead, ArraysWithBounds) {
-    InputFile in("1 2 3 4 5 6\n");
+    InputFile in(10, "1 2 3 4 5 6\n");
     // INTEGER a(3,2);  READ (10,*) a(3:1:-1, 2)  then a(:,1)
     int32_t a[6] = {0, 0, 0, 0, 0, 0};
     Items it;
