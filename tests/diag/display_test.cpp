@@ -13,19 +13,9 @@
 namespace vornmd {
 namespace {
 
-using test::child_options;
 using test::child_result;
+using test::quiet_diagnostics;
 using test::run_child;
-
-child_options env_with(std::vector<std::pair<std::string, std::string>> extra) {
-    child_options opts;
-    for (const char* name : {"FORT0", "FOR_DIAGNOSTIC_LOG_FILE", "FOR_DISABLE_DIAGNOSTIC_DISPLAY",
-                             "FOR_GENERATE_DEBUG_EXCEPTION", "FOR__IS_DEBUGGER_PRESENT",
-                             "f77_dump_flag", "qelfort_dump_flag"})
-        opts.env.emplace_back(name, test::unset_env);
-    for (auto& e : extra) opts.env.push_back(e);
-    return opts;
-}
 
 constexpr char line_63[] = "zizidi: error (63): output conversion error, unit 6, file out\r\n";
 constexpr char line_24[] = "zizidi: severe (24): end-of-file during read, unit 5, file in\r\n";
@@ -38,15 +28,16 @@ TEST(Display, LogFileIsAppendedAndTheDisplaySwitchSilencesOnlyTheScreen) {
     child_result off = run_child([] {
         for__signal(cond::output_conversion, 2, 6, "out");
         for__signal(cond::end_of_file, 2, 5, "in");
-    }, env_with({{"FOR_DIAGNOSTIC_LOG_FILE", log}, {"FOR_DISABLE_DIAGNOSTIC_DISPLAY", "yes"}}));
+    }, quiet_diagnostics({{"FOR_DIAGNOSTIC_LOG_FILE", log},
+                          {"FOR_DISABLE_DIAGNOSTIC_DISPLAY", "yes"}}));
     EXPECT_EQ("", off.err);
     EXPECT_EQ(24, off.exit_code);
     EXPECT_EQ(std::string("earlier\n") + line_63 + line_24, test::read_file(log));
 
     // With the display on, both receive the line.
     child_result on = run_child([] { for__signal(cond::output_conversion, 2, 6, "out"); },
-                                env_with({{"FOR_DIAGNOSTIC_LOG_FILE", log},
-                                          {"FOR_DISABLE_DIAGNOSTIC_DISPLAY", "0"}}));
+                                quiet_diagnostics({{"FOR_DIAGNOSTIC_LOG_FILE", log},
+                                                   {"FOR_DISABLE_DIAGNOSTIC_DISPLAY", "0"}}));
     EXPECT_EQ(line_63, on.err);
     EXPECT_EQ(std::string("earlier\n") + line_63 + line_24 + line_63, test::read_file(log));
 }
@@ -54,7 +45,8 @@ TEST(Display, LogFileIsAppendedAndTheDisplaySwitchSilencesOnlyTheScreen) {
 TEST(Display, LogFileThatCannotBeOpenedIsSkipped) {
     test::TempDir dir;
     child_result r = run_child([] { for__signal(cond::output_conversion, 2, 6, "out"); },
-                               env_with({{"FOR_DIAGNOSTIC_LOG_FILE", dir.path("no/such/dir.log")}}));
+                               quiet_diagnostics({{"FOR_DIAGNOSTIC_LOG_FILE",
+                                                   dir.path("no/such/dir.log")}}));
     EXPECT_EQ(line_63, r.err);
     EXPECT_EQ(0, r.exit_code);
 }
@@ -70,7 +62,7 @@ TEST(Display, Fort0RedirectsStandardErrorOnceInAppendMode) {
         setenv("FORT0", second.c_str(), 1);
         for__system_message("zizidi", 5);
         for__signal(cond::end_of_file, 2, 5, "in");
-    }, env_with({{"FORT0", first}}));
+    }, quiet_diagnostics({{"FORT0", first}}));
     EXPECT_EQ("", r.err);
     EXPECT_EQ(24, r.exit_code);
     // The system's own text for code 5 ("Access is denied." on Windows; Wine words it
@@ -89,7 +81,7 @@ TEST(Display, Fort0DecisionIsTakenEvenWhenUnset) {
         for__signal(cond::output_conversion, 2, 6, "out");
         setenv("FORT0", late.c_str(), 1);
         for__signal(cond::output_conversion, 2, 6, "out");
-    }, env_with({}));
+    }, quiet_diagnostics());
     EXPECT_EQ(std::string(line_63) + line_63, r.err);
     EXPECT_FALSE(test::file_exists(late));
 }

@@ -18,18 +18,9 @@
 namespace vornmd {
 namespace {
 
-using test::child_options;
 using test::child_result;
+using test::quiet_diagnostics;
 using test::run_child;
-
-child_options quiet_env() {
-    child_options opts;
-    for (const char* name : {"FORT0", "FOR_DIAGNOSTIC_LOG_FILE", "FOR_DISABLE_DIAGNOSTIC_DISPLAY",
-                             "FOR_GENERATE_DEBUG_EXCEPTION", "FOR__IS_DEBUGGER_PRESENT",
-                             "f77_dump_flag", "qelfort_dump_flag"})
-        opts.env.emplace_back(name, test::unset_env);
-    return opts;
-}
 
 // A unit block set up by hand, as a READ on unit 5 of the file "in.dat" leaves it.
 struct hand_unit {
@@ -98,7 +89,7 @@ TEST(IoError, DecisionOrder) {
             hand_unit u(c.open_flags, c.option_flags);
             int16_t result = for__io_error(io_action::none, c.shown, c.returned, &u.block);
             std::printf("result=%d\n", result);
-        }, quiet_env());
+        }, quiet_diagnostics());
         EXPECT_EQ(c.out, r.out) << c.what;
         EXPECT_EQ(c.err, r.err) << c.what;
         EXPECT_EQ(c.exit_code, r.exit_code) << c.what;
@@ -130,7 +121,7 @@ TEST(IoError, UnnamedUnitShowsUnknownInQuotes) {
         hand_unit u(0, 0);
         u.block.file_name = nullptr;
         for__io_error(io_action::none, cond::end_of_file, cond::end_of_file, &u.block);
-    }, quiet_env());
+    }, quiet_diagnostics());
     EXPECT_EQ("zizidi: severe (24): end-of-file during read, unit 5, file \"Unknown\"\r\n", r.err);
     EXPECT_EQ(24, r.exit_code);
 }
@@ -140,7 +131,7 @@ TEST(IoError, RecordedSystemErrorIsPrintedBeforeTheMessageOrClearedWhenHandled) 
         hand_unit u(0, 0);
         u.block.system_error = 5;
         for__io_error(io_action::none, cond::read_error, cond::read_error, &u.block);
-    }, quiet_env());
+    }, quiet_diagnostics());
     EXPECT_EQ("zizidi: Access is denied.\r\n"
               "zizidi: severe (39): error during read, unit 5, file in.dat\r\n",
               shown.err);
@@ -190,7 +181,7 @@ TEST(IoError, SevereErrorOnAnAcquiredUnitEndsTheProgram) {
         unit->open_flags |= open_flag::formatted | open_flag::sequential;
         for__io_error(io_action::release, cond::end_of_file, cond::end_of_file, unit);
         std::printf("returned\n");
-    }, quiet_env());
+    }, quiet_diagnostics());
     EXPECT_EQ("zizidi: severe (24): end-of-file during read, unit 5, file in.dat\r\n", r.err);
     EXPECT_EQ("", r.out);
     EXPECT_EQ(24, r.exit_code);
@@ -268,7 +259,7 @@ TEST(IoError, UnknownActionIsAnInternalErrorOfThisModule) {
     child_result r = run_child([] {
         hand_unit u(iostat, 0);
         for__io_error(7, cond::read_error, cond::read_error, &u.block);
-    }, quiet_env());
+    }, quiet_diagnostics());
     EXPECT_EQ(0u, r.err.find("zizidi: severe (8): internal consistency check failure, file "
                              "for_diags, line "))
         << r.err;
@@ -295,7 +286,7 @@ TEST(IoError, PartlyWrittenConsoleLineIsEndedBeforeTheMessage) {
                       &u.block);
         console->node = nullptr;
         console->open_flags = 0;
-    }, quiet_env());
+    }, quiet_diagnostics());
     EXPECT_EQ("\nzizidi: error (63): output conversion error, unit 5, file in.dat\r\n"
               "zizidi: error (63): output conversion error, unit 5, file in.dat\r\n",
               r.err);

@@ -15,24 +15,15 @@ namespace {
 
 using test::child_options;
 using test::child_result;
+using test::quiet_diagnostics;
 using test::run_child;
-
-// Every child runs with the switches that change a diagnostic's path removed.
-child_options quiet_env() {
-    child_options opts;
-    for (const char* name : {"FORT0", "FOR_DIAGNOSTIC_LOG_FILE", "FOR_DISABLE_DIAGNOSTIC_DISPLAY",
-                             "FOR_GENERATE_DEBUG_EXCEPTION", "FOR__IS_DEBUGGER_PRESENT",
-                             "f77_dump_flag", "qelfort_dump_flag"})
-        opts.env.emplace_back(name, test::unset_env);
-    return opts;
-}
 
 // A program that returns from the body reports "returned" on standard output.
 child_result run(std::function<void()> body) {
     return run_child([&] {
         body();
         std::printf("returned\n");
-    }, quiet_env());
+    }, quiet_diagnostics());
 }
 
 TEST(Signal, SevereConditionShowsTheFilledLineAndEndsWithItsValue) {
@@ -130,7 +121,7 @@ TEST(Signal, SwitchesOnTheSevereEnding) {
         {"qelfort_dump_flag", 128 + 6},
     };
     for (const switch_case& c : cases) {
-        child_options opts = quiet_env();
+        child_options opts = quiet_diagnostics();
         opts.env.emplace_back(c.name, "yes");
         child_result r = run_child([] { for__signal(cond::no_memory, 0); }, opts);
         EXPECT_EQ("zizidi: severe (41): insufficient virtual memory\r\n", r.err) << c.name;

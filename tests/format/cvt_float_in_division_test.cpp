@@ -12,26 +12,12 @@
 #include <vornmd/vornmd.h>
 
 #include "format/exact_binary.hpp"
+#include "format/rounding_cases.hpp"
 
 namespace {
 
 using exact_binary::mode;
-
-constexpr int RZ = CVT_FIN_ROUND_TOWARD_ZERO << CVT_FIN_ROUNDING_SHIFT;
-constexpr int RU = CVT_FIN_ROUND_UP << CVT_FIN_ROUNDING_SHIFT;
-constexpr int RD = CVT_FIN_ROUND_DOWN << CVT_FIN_ROUNDING_SHIFT;
-
-struct mode_case {
-    int flags;
-    bool negative;
-    mode magnitude;
-};
-constexpr mode_case mode_cases[] = {
-    {0, false, mode::nearest_away}, {0, true, mode::nearest_away},
-    {RZ, false, mode::toward_zero}, {RZ, true, mode::toward_zero},
-    {RU, false, mode::away_from_zero}, {RU, true, mode::toward_zero},
-    {RD, false, mode::toward_zero}, {RD, true, mode::away_from_zero},
-};
+using rounding_cases::mode_cases;
 
 uint64_t read_bits(bool is_double, const std::string& text, int flags, int* status) {
     const auto length = static_cast<int32_t>(text.size());

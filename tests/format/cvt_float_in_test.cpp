@@ -11,6 +11,7 @@
 #include <vornmd/vornmd.h>
 
 #include "format/exact_binary.hpp"
+#include "format/rounding_cases.hpp"
 #include "zizidi/format/cvt_float_in.hpp"
 
 namespace {
@@ -48,9 +49,9 @@ uint64_t bits_of(float v) {
 }
 
 constexpr int BN = CVT_FIN_BLANKS_IGNORED;
-constexpr int RZ = CVT_FIN_ROUND_TOWARD_ZERO << CVT_FIN_ROUNDING_SHIFT;
-constexpr int RD = CVT_FIN_ROUND_DOWN << CVT_FIN_ROUNDING_SHIFT;
-constexpr int RU = CVT_FIN_ROUND_UP << CVT_FIN_ROUNDING_SHIFT;
+using rounding_cases::RD;
+using rounding_cases::RU;
+using rounding_cases::RZ;
 constexpr uint64_t inf_t = 0x7FF0000000000000;
 constexpr uint64_t sign_t = 0x8000000000000000;
 
@@ -269,18 +270,7 @@ TEST(FloatInput, EngineWithoutEntryFlags) {
 // ---- property tests against the exact rational reference ----
 
 using exact_binary::mode;
-
-struct mode_case {
-    int flags;
-    bool negative;
-    mode magnitude;
-};
-constexpr mode_case mode_cases[] = {
-    {0, false, mode::nearest_away}, {0, true, mode::nearest_away},
-    {RZ, false, mode::toward_zero}, {RZ, true, mode::toward_zero},
-    {RU, false, mode::away_from_zero}, {RU, true, mode::toward_zero},
-    {RD, false, mode::toward_zero}, {RD, true, mode::away_from_zero},
-};
+using rounding_cases::mode_cases;
 
 // Checks digits x 10^q read as "digitsEq" in every mode and sign against the reference.
 template <bool Double>

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,11 +25,6 @@ using test::Keys;
 using test::run_child;
 using test::TempDir;
 
-std::string real_dir(const TempDir& dir) {
-    char buffer[PATH_MAX];
-    return realpath(dir.path().c_str(), buffer) ? std::string(buffer) : dir.path();
-}
-
 int close_with(int32_t unit, const char* disposition, uint32_t flags = FOR_SF_ERR_HANDLED) {
     Keys k;
     test::word_key(k, open_key::disposition, disposition).end();
@@ -43,13 +37,6 @@ int open_named(int32_t unit, const std::string& name, const char* status = nullp
     if (status) test::word_key(k, open_key::status, status);
     k.end();
     return test::open_stmt(unit, k);
-}
-
-for_status put_record(lub* u, const std::string& text) {
-    begin_formatted_record(u);
-    std::memcpy(u->record_start, text.data(), text.size());
-    u->record_cursor = u->record_start + text.size();
-    return write_formatted_record(u);
 }
 
 TEST(CloseStatement, NeverOpenedUnitLeavesNoBlock) {
@@ -109,7 +96,7 @@ TEST(CloseStatement, KeepDeleteAndBadSpecifiers) {
 // deleted all the same.
 TEST(CloseStatement, ScratchFiles) {
     TempDir dir;
-    const std::string where = real_dir(dir);
+    const std::string where = dir.real_path();
     test::child_options opts = clean_child(dir.path());
     opts.env.emplace_back("TMPDIR", dir.path());
     child_result r = run_child([&] {
@@ -121,7 +108,7 @@ TEST(CloseStatement, ScratchFiles) {
         EXPECT_EQ(0u, name.find(where + "/FOR")) << name;
         EXPECT_EQ(".TMP", name.substr(name.size() - 4));
         EXPECT_FALSE(test::file_exists(name));
-        ASSERT_EQ(0u, put_record(u, "kept only while open"));
+        ASSERT_EQ(0u, test::put_record(u, "kept only while open"));
         int64_t size = 0;
         EXPECT_TRUE(plat::file_size(u->os_handle, &size));
         EXPECT_EQ(22, size);
@@ -165,7 +152,7 @@ TEST(CloseStatement, ScratchKeepReported) {
 // characters reaches the command as one argument and runs nothing.
 TEST(CloseStatement, PrintThroughThePrintCommand) {
     TempDir dir;
-    const std::string where = real_dir(dir);
+    const std::string where = dir.real_path();
     const std::string bin = dir.path("bin");
     mkdir(bin.c_str(), 0755);
     test::write_file(bin + "/lpr",
@@ -205,7 +192,7 @@ TEST(CloseStatement, PrintThroughThePrintCommand) {
         std::remove(dir.path("print.log").c_str());
         child_result r = run_child([&] {
             ASSERT_EQ(0, open_named(46, c.file));
-            ASSERT_EQ(0u, put_record(test::block_of(46), "text"));
+            ASSERT_EQ(0u, test::put_record(test::block_of(46), "text"));
             EXPECT_EQ(0, close_with(46, c.disposition));
         }, opts);
         EXPECT_EQ(0, r.exit_code) << c.what << "\n" << r.out << r.err;
@@ -244,7 +231,8 @@ TEST(CloseStatement, SubmitRunsTheFile) {
     for (const submit_case& c : cases) {
         child_result r = run_child([&] {
             ASSERT_EQ(0, open_named(48, c.job));
-            ASSERT_EQ(0u, put_record(test::block_of(48), std::string("echo ok > ") + c.marker + " #"));
+            ASSERT_EQ(0u, test::put_record(test::block_of(48),
+                                           std::string("echo ok > ") + c.marker + " #"));
             EXPECT_EQ(0, close_with(48, c.disposition));
         }, clean_child(dir.path()));
         EXPECT_EQ(0, r.exit_code) << r.out << r.err;
@@ -268,7 +256,7 @@ TEST(CloseStatement, OwedLineFeedIsWritten) {
         test::word_key(k, open_key::carriage_control, "FORTRAN").end();
         ASSERT_EQ(0, test::open_stmt(49, k));
         lub* u = test::block_of(49);
-        ASSERT_EQ(0u, put_record(u, " first"));
+        ASSERT_EQ(0u, test::put_record(u, " first"));
         ASSERT_NE(nullptr, u->node);
         ASSERT_TRUE(u->node->line_open_after_cr || u->node->line_open_after_prompt);
         std::string before = test::read_file("cc.txt");

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,11 +23,6 @@ using test::clean_child;
 using test::Keys;
 using test::run_child;
 using test::TempDir;
-
-std::string real_dir(const TempDir& dir) {
-    char buffer[PATH_MAX];
-    return realpath(dir.path().c_str(), buffer) ? std::string(buffer) : dir.path();
-}
 
 TEST(ConnectNames, DeviceTableWithAndWithoutExtensions) {
     struct device_case {
@@ -58,7 +52,7 @@ TEST(ConnectNames, DeviceTableWithAndWithoutExtensions) {
 // With FORT10 set that name is used (made full too).
 TEST(ConnectNames, DefaultNameAndFortVariable) {
     TempDir dir;
-    const std::string where = real_dir(dir);
+    const std::string where = dir.real_path();
     struct name_case {
         const char* fort10;
         std::string expected;
@@ -86,7 +80,7 @@ TEST(ConnectNames, DefaultNameAndFortVariable) {
 // Unit 6 without FORT6 is the standard output; CON.TXT is the console; LPT1.DAT is a file.
 TEST(ConnectNames, ConsoleDevicesAndOrdinaryLookalikes) {
     TempDir dir;
-    const std::string where = real_dir(dir);
+    const std::string where = dir.real_path();
     child_result r = run_child([&] {
         Keys six;
         six.end();

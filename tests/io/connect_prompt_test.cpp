@@ -2,7 +2,6 @@
 // console prompt. The program is this test binary run again with chosen arguments.
 #include <unistd.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -46,8 +45,7 @@ child_result run_scenario(const test::TempDir& dir, std::vector<std::string> arg
 // The full name the library gives a file of the directory: the directory's real path and
 // the name joined with the system's separator (as TempDir::path joins them).
 std::string full_name(const test::TempDir& dir, const std::string& name) {
-    char buffer[PATH_MAX];
-    const std::string real = realpath(dir.path().c_str(), buffer) ? std::string(buffer) : dir.path();
+    const std::string real = dir.real_path();
     return real + dir.path(name).substr(dir.path().size());
 }
 

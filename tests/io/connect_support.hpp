@@ -11,6 +11,7 @@
 #include "vornmd/vornmd.h"
 #include "zizidi/core/for_lub_mgt.hpp"
 #include "zizidi/core/lub.hpp"
+#include "zizidi/io/for_put.hpp"
 #include "zizidi/io/open_request.hpp"
 
 namespace vornmd::test {
@@ -42,18 +43,23 @@ inline Items& word_key(Keys& k, int code, const char* word) {
 // A child whose environment holds none of the variables that steer connections and
 // diagnostics, working in `cwd`.
 inline child_options clean_child(const std::string& cwd = "") {
-    child_options opts;
+    child_options opts = quiet_diagnostics();
     opts.cwd = cwd;
     for (const char* name :
-         {"FORT0", "FORT5", "FORT6", "FORT10", "FORT11", "FORT12", "FORT13", "FOR_READ",
-          "FOR_ACCEPT", "FOR_TYPE", "FOR_PRINT", "FORT_BUFFERED", "FOR_DEFAULT_PRINT_DEVICE",
-          "FOR_DIAGNOSTIC_LOG_FILE", "FOR_DISABLE_DIAGNOSTIC_DISPLAY", "FOR_DISABLE_STACK_TRACE",
-          "FOR_GENERATE_DEBUG_EXCEPTION", "FOR__IS_DEBUGGER_PRESENT", "f77_dump_flag",
-          "qelfort_dump_flag", "FORT_CONVERT12", "FORT_CONVERT13", "FORT_CONVERT.DAT",
-          "FORT_CONVERT_DAT"})
+         {"FORT5", "FORT6", "FORT10", "FORT11", "FORT12", "FORT13", "FOR_READ", "FOR_ACCEPT",
+          "FOR_TYPE", "FOR_PRINT", "FORT_BUFFERED", "FOR_DEFAULT_PRINT_DEVICE",
+          "FORT_CONVERT12", "FORT_CONVERT13", "FORT_CONVERT.DAT", "FORT_CONVERT_DAT"})
         opts.env.emplace_back(name, unset_env);
     opts.env.emplace_back("FOR_DISABLE_STACK_TRACE", "true");
     return opts;
+}
+
+// Writes one formatted record holding `text` on a connected unit, as a WRITE would.
+inline for_status put_record(lub* u, const std::string& text) {
+    begin_formatted_record(u);
+    std::memcpy(u->record_start, text.data(), text.size());
+    u->record_cursor = u->record_start + text.size();
+    return write_formatted_record(u);
 }
 
 // The unit's block while it exists (no lock taken: the tests are single-threaded).

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,30 +29,17 @@ using test::Keys;
 using test::run_child;
 using test::TempDir;
 
-std::string real_dir(const TempDir& dir) {
-    char buffer[PATH_MAX];
-    return realpath(dir.path().c_str(), buffer) ? std::string(buffer) : dir.path();
-}
-
 int64_t position_of(const lub* u) {
     int64_t at = -1;
     plat::seek(u->os_handle, 0, plat::seek_from::current, &at);
     return at;
 }
 
-// Writes one formatted record as a WRITE would.
-for_status put_record(lub* u, const std::string& text) {
-    begin_formatted_record(u);
-    std::memcpy(u->record_start, text.data(), text.size());
-    u->record_cursor = u->record_start + text.size();
-    return write_formatted_record(u);
-}
-
 // STATUS='NEW' on an existing file (10), 'OLD' on a missing one (29): returned with
 // IOSTAT=, reported with the unit and the full name otherwise.
 TEST(OpenStatement, StatusNewAndOldErrors) {
     TempDir dir;
-    const std::string where = real_dir(dir);
+    const std::string where = dir.real_path();
     test::write_file(dir.path("there.dat"), "x\n");
     struct status_case {
         const char* file;
@@ -284,7 +270,7 @@ TEST(OpenStatement, AppendOverAnEndFileRecord) {
             lub* u = test::block_of(31);
             EXPECT_EQ(-2147483648LL, u->record_number);
             EXPECT_FALSE(u->option_flags & option_flag::position_asis);
-            ASSERT_EQ(0u, put_record(u, "xyz"));
+            ASSERT_EQ(0u, test::put_record(u, "xyz"));
             EXPECT_EQ(0, test::close_plain(31));
         }, clean_child(dir.path()));
         EXPECT_EQ(0, r.exit_code) << r.out << r.err;

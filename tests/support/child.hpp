@@ -26,6 +26,20 @@ inline child_options with_env(std::vector<std::pair<std::string, std::string>> e
     return options;
 }
 
+// Options whose environment holds none of the switches that change how and where a
+// diagnostic is shown (FORT0, the log file, the display switch, the debug exception, the
+// dump flags), then the `extra` variables.
+inline child_options quiet_diagnostics(
+    std::vector<std::pair<std::string, std::string>> extra = {}) {
+    child_options options;
+    for (const char* name : {"FORT0", "FOR_DIAGNOSTIC_LOG_FILE", "FOR_DISABLE_DIAGNOSTIC_DISPLAY",
+                             "FOR_GENERATE_DEBUG_EXCEPTION", "FOR__IS_DEBUGGER_PRESENT",
+                             "f77_dump_flag", "qelfort_dump_flag"})
+        options.env.emplace_back(name, unset_env);
+    for (auto& variable : extra) options.env.push_back(std::move(variable));
+    return options;
+}
+
 struct child_result {
     int exit_code;  // the exit status (low 8 bits), or 128 + signal when killed; -1 on timeout
     std::string out;

@@ -1,4 +1,4 @@
-// Temporary directories and whole-file reads and writes for the tests.
+// Temporary directories and whole-file writes for the tests (read_file.cpp reads them back).
 #include "support/tempdir.hpp"
 
 #include <cstdio>
@@ -25,17 +25,6 @@ TempDir::~TempDir() {
         return remove(path);
     };
     nftw(path_.c_str(), remove_one, 16, FTW_DEPTH | FTW_PHYS);
-}
-
-std::string read_file(const std::string& path) {
-    std::string bytes;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return bytes;
-    char chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, n);
-    std::fclose(f);
-    return bytes;
 }
 
 bool write_file(const std::string& path, const std::string& bytes) {

@@ -1,6 +1,8 @@
 // A temporary directory for one test, removed with everything in it at the end.
 #pragma once
 
+#include <climits>
+#include <cstdlib>
 #include <string>
 
 namespace vornmd::test {
@@ -13,6 +15,11 @@ public:
     TempDir& operator=(const TempDir&) = delete;
 
     const std::string& path() const { return path_; }
+    // The directory's path with every link resolved, as the library's full names show it.
+    std::string real_path() const {
+        char buffer[PATH_MAX];
+        return realpath(path_.c_str(), buffer) != nullptr ? std::string(buffer) : path_;
+    }
 #ifdef _WIN32
     // The system's own separator, as the library's full names show it.
     std::string path(const std::string& name) const { return path_ + "\\" + name; }

@@ -1,4 +1,4 @@
-// Temporary directories and whole-file reads and writes for the tests, on Windows. A test
+// Temporary directories and whole-file writes for the tests, on Windows. A test
 // re-run in a child process must find the directories its parent made, so a directory's
 // name comes from the test run, the test and the order of creation within the test.
 #include "support/tempdir.hpp"
@@ -72,17 +72,6 @@ TempDir::~TempDir() {
     if (mine == made_here.end()) return;
     made_here.erase(mine);
     remove_tree(path_);
-}
-
-std::string read_file(const std::string& path) {
-    std::string bytes;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return bytes;
-    char chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, n);
-    std::fclose(f);
-    return bytes;
 }
 
 bool write_file(const std::string& path, const std::string& bytes) {
