@@ -178,7 +178,7 @@ TEST(ConnectNames, NameLongerThanTheLimitIsAnErrorNotAnotherFile) {
     // with one more character is too long. OPEN (20, FILE=longer, STATUS='REPLACE') must not
     // cut it to the first name and empty that file.
     TempDir dir;
-    std::string first = real_dir(dir) + "/";
+    std::string first = dir.real_path() + "/";
     std::string sub(120, 'd');
     mkdir((first + sub).c_str(), 0700);  // (a Windows child runs this again: it may exist)
     first += sub + "/";
@@ -206,7 +206,7 @@ TEST(ConnectNames, NameLongerThanTheLimitIsAnErrorNotAnotherFile) {
     }, clean_child(dir.path()));
     EXPECT_EQ(0, r.exit_code) << r.out << r.err;
     std::remove(first.c_str());
-    rmdir((real_dir(dir) + "/" + sub).c_str());
+    rmdir((dir.real_path() + "/" + sub).c_str());
 }
 
 TEST(ConnectNames, BadNamesGiveErrorsNotCrashes) {

@@ -42,9 +42,9 @@ for_status disposition_marks(uint32_t disposition, uint32_t open_flags, uint32_t
     case open_value::disposition::print_delete:
     case open_value::disposition::submit_delete:
         if (scratch || read_only) return cond::inconsistent_open_close;
-        *marks = open_flag::delete_at_close |
-                 (disposition == open_value::disposition::print_delete ? open_flag::print_at_close
-                                                                       : open_flag::submit_at_close);
+        *marks = open_flag::delete_at_close;
+        *marks |= disposition == open_value::disposition::print_delete ? open_flag::print_at_close
+                                                                       : open_flag::submit_at_close;
         return 0;
     default: return cond::invalid_argument;
     }
@@ -207,14 +207,62 @@ for_status store_name(lub* unit, const char* name, int32_t length) {
     return 0;
 }
 
-for_status connect_steps(const open_request& given, lub* u, connect_state* state) {
-    open_request req = given;
-    const bool compat = (u->option_flags & option_flag::compat) != 0;
-    uint32_t& of = u->open_flags;
-    uint32_t& op = u->option_flags;
-    uint32_t& df = u->device_flags;
+// One connection: the unit, the request, and the decisions each group of steps makes for
+// the groups after it.
+struct connection {
+    connection(const open_request& given, lub* unit, connect_state* made)
+        : req(given), u(unit), state(made),
+          compat((unit->option_flags & option_flag::compat) != 0), of(unit->open_flags),
+          op(unit->option_flags), df(unit->device_flags) {}
 
-    // 1. A compatibility-mode implicit OPEN without a name or status is a scratch file,
+    // The groups of steps, in the order connect_steps runs them.
+    void fill_implicit_defaults();
+    for_status take_file_name();
+    for_status decide_access();
+    for_status decide_form_and_layout();
+    for_status decide_record_options();
+    for_status decide_class_and_buffering();
+    for_status open_the_file();
+    for_status finish_record_layout();
+    for_status position_the_file();
+    for_status set_up_buffers();
+
+    open_request req;  // the request, with the defaults of an implicit OPEN filled in
+    lub* const u;
+    connect_state* const state;
+    const bool compat;
+    uint32_t& of;
+    uint32_t& op;
+    uint32_t& df;
+    resolved_name resolved;
+    bool is_device = false;
+    // Access and creation.
+    uint32_t rights = plat::access::read | plat::access::write;
+    bool retry = true;  // a refused open may be tried again read-only
+    bool direct = false;
+    bool keyed = false;
+    bool append_access = false;
+    plat::creation creation = plat::creation::open_always;
+    uint32_t attributes = plat::attribute::normal;
+    bool replace = false;  // STATUS='REPLACE': the file is emptied once open
+    // Form and record layout.
+    bool formatted = false;
+    bool binary = false;
+    bool layout = false;  // unformatted data in the compatibility layout
+    bool unformatted_like = false;
+    uint8_t rtype = record_type::none;
+    uint8_t carriage = carriage::unset;
+    uint8_t org = 0;
+    bool recl_given = false;
+    uint64_t record_length = 0;
+    int32_t file_class = 0;
+    // What the open file turned out to be.
+    plat::file_type ftype = plat::file_type::unknown;
+};
+
+// 1. The defaults an implicit OPEN takes from the unit.
+void connection::fill_implicit_defaults() {
+    // A compatibility-mode implicit OPEN without a name or status is a scratch file,
     // except on the units that take a standard handle: their output goes where it always
     // goes, and no file is made for them.
     if (req.implicit && compat && req.file_spec == nullptr && req.status == 0 &&
@@ -229,9 +277,10 @@ for_status connect_steps(const open_request& given, lub* u, connect_state* state
             req.assoc_type = u->assoc_kind;
         }
     }
+}
 
-    // 2. The file name.
-    resolved_name resolved;
+// 2. The file name.
+for_status connection::take_file_name() {
     for_status named = resolve_file_name(u, req, &resolved);
     if (resolved.scratch) {
         state->scratch_created = true;
@@ -243,11 +292,13 @@ for_status connect_steps(const open_request& given, lub* u, connect_state* state
     }
     if (for_status s = store_name(u, resolved.name, resolved.length)) return s;
     if (u->record_number == 0) u->record_number = 1;
-    const bool is_device = resolved.device != device_code::not_a_device;
+    is_device = resolved.device != device_code::not_a_device;
+    return 0;
+}
 
+// 3-6. Access rights, access, status with the creation rule, disposition at close.
+for_status connection::decide_access() {
     // 3. Access rights.
-    uint32_t rights = plat::access::read | plat::access::write;
-    bool retry = true;
     if (req.readonly) {
         rights = plat::access::read;
         of |= open_flag::read_only;
@@ -290,14 +341,11 @@ for_status connect_steps(const open_request& given, lub* u, connect_state* state
     case open_value::access::keyed: of |= open_flag::keyed; break;
     default: return open_error(u, cond::invalid_argument, cond::illegal_access_value);
     }
-    const bool direct = (of & open_flag::direct) != 0;
-    const bool keyed = (of & open_flag::keyed) != 0;
-    const bool append_access = (of & open_flag::append) != 0;
+    direct = (of & open_flag::direct) != 0;
+    keyed = (of & open_flag::keyed) != 0;
+    append_access = (of & open_flag::append) != 0;
 
     // 5. Status and the creation rule.
-    plat::creation creation = plat::creation::open_always;
-    uint32_t attributes = plat::attribute::normal;
-    bool replace = false;
     switch (req.status) {
     case 0:
     case open_value::status::unknown:
@@ -335,7 +383,12 @@ for_status connect_steps(const open_request& given, lub* u, connect_state* state
     uint32_t close_marks = 0;
     if (for_status s = disposition_marks(req.disposition, of, &close_marks)) return s;
     of |= close_marks;
+    return 0;
+}
 
+// 7-10. Form, record type and carriage control as given, organization, the default
+// record type and the consistency of the layout.
+for_status connection::decide_form_and_layout() {
     // 7. Form.
     const bool layout_default = (df & device_flag::compat_layout_default) != 0;
     switch (req.form) {
@@ -356,21 +409,21 @@ for_status connect_steps(const open_request& given, lub* u, connect_state* state
     case open_value::form::binary: op |= option_flag::binary; break;
     default: return open_error(u, cond::invalid_argument, cond::illegal_form_value);
     }
-    const bool formatted = (of & open_flag::formatted) != 0;
-    const bool binary = (op & option_flag::binary) != 0;
-    const bool layout = (op & option_flag::compat_layout) != 0;
-    const bool unformatted_like = is_unformatted_like(u);
+    formatted = (of & open_flag::formatted) != 0;
+    binary = (op & option_flag::binary) != 0;
+    layout = (op & option_flag::compat_layout) != 0;
+    unformatted_like = is_unformatted_like(u);
 
     // 8. Record type and carriage control as given.
-    if (req.record_type > 7) return cond::invalid_argument;
-    uint8_t rtype = static_cast<uint8_t>(req.record_type);
+    if (req.record_type > record_type::stream_cr) return cond::invalid_argument;
+    rtype = static_cast<uint8_t>(req.record_type);
     if (rtype == record_type::variable_old) rtype = record_type::variable;
     if (rtype == record_type::segmented &&
         (!(of & open_flag::unformatted) || direct || keyed))
         return cond::inconsistent_open_close;
-    if (req.carriage_control > 3)
+    if (req.carriage_control > carriage::none)
         return open_error(u, cond::invalid_argument, cond::illegal_carriagecontrol_value);
-    uint8_t carriage = static_cast<uint8_t>(req.carriage_control);
+    carriage = static_cast<uint8_t>(req.carriage_control);
     if (carriage == carriage::unset) {
         if (rtype == record_type::fixed || rtype == record_type::variable || unformatted_like)
             carriage = carriage::none;
@@ -379,7 +432,6 @@ for_status connect_steps(const open_request& given, lub* u, connect_state* state
     }
 
     // 9. Organization.
-    uint8_t org;
     switch (req.organization) {
     case 0: org = keyed ? organization::indexed : organization::sequential; break;
     case open_value::organization::sequential:
@@ -414,7 +466,12 @@ for_status connect_steps(const open_request& given, lub* u, connect_state* state
         return cond::inconsistent_open_close;
     u->record_type = rtype;
     u->organization = org;
+    return 0;
+}
 
+// 11-14. Sharing for writing, BLANK, the record length, the associated variable and record
+// limit, DELIM, PAD, SHARE.
+for_status connection::decide_record_options() {
     // 11. Sharing for writing, BLANK.
     if (req.shared || compat) of |= open_flag::shared;
     switch (req.blank) {
@@ -428,8 +485,7 @@ for_status connect_steps(const open_request& given, lub* u, connect_state* state
     }
 
     // 12. Record length.
-    const bool recl_given = req.recl != 0;
-    uint64_t record_length = 0;
+    recl_given = req.recl != 0;
     if (recl_given) {
         if (static_cast<int32_t>(req.recl) < 1)
             return open_error(u, cond::inconsistent_record_length, cond::illegal_recl_value);
@@ -514,9 +570,12 @@ for_status connect_steps(const open_request& given, lub* u, connect_state* state
     case open_value::share::denywr: df |= device_flag::share_deny_write; break;
     default: return open_error(u, cond::invalid_argument, cond::illegal_share_value);
     }
+    return 0;
+}
 
+// 15-18. The file class, window specifiers, name fix-ups, devices, buffering.
+for_status connection::decide_class_and_buffering() {
     // 15. File class; window specifiers.
-    int32_t file_class;
     if (formatted) file_class = direct ? device_class::fmt_direct
                               : keyed ? device_class::fmt_keyed : device_class::fmt_seq_file;
     else if (binary) file_class = direct ? device_class::binary_direct
@@ -564,8 +623,11 @@ for_status connect_steps(const open_request& given, lub* u, connect_state* state
         if (!direct && file_class != device_class::fmt_seq_device) df |= device_flag::buffered;
         else df &= ~device_flag::buffered;
     }
+    return 0;
+}
 
-    // 19-21. Open the file (or take the standard handle), retrying read-only.
+// 19-21. Opens the file (or takes the standard handle), retrying read-only.
+for_status connection::open_the_file() {
     if (resolved.device == device_code::console) df |= device_flag::console_con;
     if (plat::is_valid(resolved.std_handle)) {
         u->os_handle = resolved.std_handle;
@@ -609,7 +671,13 @@ for_status connect_steps(const open_request& given, lub* u, connect_state* state
         }
         state->opened = true;
     }
-    const plat::file_type ftype = plat::get_file_type(u->os_handle);
+    ftype = plat::get_file_type(u->os_handle);
+    return 0;
+}
+
+// 22-24. The carriage control default, the room for line ends and control prefixes, disk
+// files.
+for_status connection::finish_record_layout() {
     const bool character_device = ftype == plat::file_type::character;
 
     // 22. Carriage control default.
@@ -638,10 +706,15 @@ for_status connect_steps(const open_request& given, lub* u, connect_state* state
     if (compat && formatted && direct) record_length += 2;
     u->record_length = static_cast<uint32_t>(record_length);
 
-    // 24. Disk files; the table of open files.
+    // 24. Disk files.
     if (ftype == plat::file_type::disk) of |= open_flag::disk_file;
     if (direct && ftype != plat::file_type::disk) return cond::inconsistent_file_organization;
+    return 0;
+}
 
+// 25-28. REPLACE empties the file, the position, the cut after the next write, the
+// list-directed line length.
+for_status connection::position_the_file() {
     // 25. REPLACE empties the file; a device has nothing to empty.
     if (replace && ftype == plat::file_type::disk) {
         int64_t at = 0;
@@ -674,7 +747,12 @@ for_status connect_steps(const open_request& given, lub* u, connect_state* state
     uint32_t line = recl_given ? u->recl : (compat ? 79u : 80u);
     if (!recl_given && carriage == carriage::fortran) line += 1 + (rtype != record_type::fixed ? 4 : 0);
     u->line_length = static_cast<uint16_t>(line > 0xFFFFu ? 0xFFFFu : line);
+    return 0;
+}
 
+// 29-30. The buffer, the statement block, the numeric conversion, the table of open files;
+// connected.
+for_status connection::set_up_buffers() {
     // 29. The buffer.
     uint64_t count = req.buffer_count == 0 ? 1 : req.buffer_count;
     uint64_t block = req.block_size;
@@ -722,6 +800,21 @@ for_status connect_steps(const open_request& given, lub* u, connect_state* state
     of |= open_flag::connected;
     note_unit_opened();
     return 0;
+}
+
+// The connection, group after group in the order of the steps; the first failure ends it.
+for_status connect_steps(const open_request& given, lub* u, connect_state* state) {
+    connection c(given, u, state);
+    c.fill_implicit_defaults();
+    if (for_status s = c.take_file_name()) return s;
+    if (for_status s = c.decide_access()) return s;
+    if (for_status s = c.decide_form_and_layout()) return s;
+    if (for_status s = c.decide_record_options()) return s;
+    if (for_status s = c.decide_class_and_buffering()) return s;
+    if (for_status s = c.open_the_file()) return s;
+    if (for_status s = c.finish_record_layout()) return s;
+    if (for_status s = c.position_the_file()) return s;
+    return c.set_up_buffers();
 }
 
 }  // namespace
