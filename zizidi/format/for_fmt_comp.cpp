@@ -7,6 +7,7 @@
 
 #include "vornmd/vornmd.h"
 #include "zizidi/diag/for_diags.hpp"
+#include "zizidi/format/for_intrp_fmt.hpp"
 #include "zizidi/platform/ascii_case.hpp"
 
 namespace vornmd {
@@ -27,22 +28,22 @@ constexpr int8_t field_count[FOR_FMT_LAST_LONG + 1] = {
 // The wider form an opcode takes when more operands were written than it carries.
 uint8_t wider_form(uint8_t op) {
     switch (op) {
-    case 19: return 29;
-    case 20: return 30;
-    case 21: return 31;
-    case 22: return 33;
-    case 23: return 34;
-    case 24: return 37;
-    case 25: return 38;
-    case 26: return 40;
-    case 27: return 42;
-    case 43: return 45;
-    case 46: return 47;
-    case 49: return 50;
-    case 31: return 32;
-    case 34: return 35;
-    case 47: return 48;
-    case 50: return 51;
+    case fmt_op::a: return fmt_op::aw;
+    case fmt_op::d: return fmt_op::dw;
+    case fmt_op::e: return fmt_op::ew;
+    case fmt_op::f: return fmt_op::fw;
+    case fmt_op::g: return fmt_op::gw;
+    case fmt_op::i: return fmt_op::iwm;
+    case fmt_op::l: return fmt_op::lw;
+    case fmt_op::o: return fmt_op::owm;
+    case fmt_op::z: return fmt_op::zwm;
+    case fmt_op::b: return fmt_op::bwm;
+    case fmt_op::enw: return fmt_op::enwd;
+    case fmt_op::esw: return fmt_op::eswd;
+    case fmt_op::ew: return fmt_op::ewe;
+    case fmt_op::gw: return fmt_op::gwe;
+    case fmt_op::enwd: return fmt_op::enwde;
+    case fmt_op::eswd: return fmt_op::eswde;
     default: return op;
     }
 }
@@ -50,10 +51,10 @@ uint8_t wider_form(uint8_t op) {
 // The exponent form reached by an "E" after the width and fraction digits.
 uint8_t exponent_form(uint8_t op) {
     switch (op) {
-    case 21: return 32;
-    case 23: return 35;
-    case 46: return 48;
-    case 49: return 51;
+    case fmt_op::e: return fmt_op::ewe;
+    case fmt_op::g: return fmt_op::gwe;
+    case fmt_op::enw: return fmt_op::enwde;
+    case fmt_op::esw: return fmt_op::eswde;
     default: return 0;
     }
 }
@@ -225,7 +226,7 @@ for_status compiler::character(char c) {
     case '(':
         if (pending >= 0 || sign == sign_mark::minus) return syntax_at(pos);
         if (++depth > max_depth) return syntax_at(pos);
-        if (for_status s = emit_control(3, has_number && number >= 2 ? number : 1)) return s;
+        if (for_status s = emit_control(fmt_op::group_start, has_number && number >= 2 ? number : 1)) return s;
         ++pos;
         return 0;
     case ')':
@@ -248,7 +249,7 @@ for_status compiler::character(char c) {
         } else if (has_number) {
             count = number;
         }
-        if (for_status s = emit_control(18, count)) return s;
+        if (for_status s = emit_control(fmt_op::slash, count)) return s;
         ++pos;
         return 0;
     }
@@ -257,7 +258,7 @@ for_status compiler::character(char c) {
     case '\\':
         if (signed_pending) return syntax_at(pos);
         if (for_status s = complete()) return s;
-        if (for_status s = emit_control(c == ':' ? 17 : 16)) return s;
+        if (for_status s = emit_control(c == ':' ? fmt_op::colon : fmt_op::dollar)) return s;
         ++pos;
         return 0;
     case '.':
@@ -288,14 +289,14 @@ for_status compiler::character(char c) {
         if (pending >= 0 || signed_pending) return syntax_at(pos);
         uint8_t op = 0;
         switch (c) {
-        case 'A': op = 19; break;
-        case 'D': op = 20; break;
-        case 'F': op = 22; break;
-        case 'G': op = 23; break;
-        case 'L': op = 25; break;
-        case 'I': op = 24; break;
-        case 'O': op = 26; break;
-        default: op = 27; break;
+        case 'A': op = fmt_op::a; break;
+        case 'D': op = fmt_op::d; break;
+        case 'F': op = fmt_op::f; break;
+        case 'G': op = fmt_op::g; break;
+        case 'L': op = fmt_op::l; break;
+        case 'I': op = fmt_op::i; break;
+        case 'O': op = fmt_op::o; break;
+        default: op = fmt_op::z; break;
         }
         begin(op, c == 'I' || c == 'O' || c == 'Z');
         ++pos;
@@ -306,9 +307,9 @@ for_status compiler::character(char c) {
             if (signed_pending) return syntax_at(pos);
             size_t at = 0;
             const char next = peek_letter(&at);
-            uint8_t op = 21;
+            uint8_t op = fmt_op::e;
             if (next == 'N' || next == 'S') {
-                op = next == 'N' ? 46 : 49;
+                op = next == 'N' ? fmt_op::enw : fmt_op::esw;
                 pos = at;
             }
             begin(op, false);
@@ -330,12 +331,12 @@ for_status compiler::character(char c) {
         const char next = peek_letter(&at);
         if (next == 'N' || next == 'Z') {
             if (!letter_alone()) return syntax_at(pos);
-            if (for_status s = emit_control(next == 'N' ? 5 : 6)) return s;
+            if (for_status s = emit_control(next == 'N' ? fmt_op::bn : fmt_op::bz)) return s;
             pos = at + 1;
             return 0;
         }
         if (pending >= 0 || signed_pending) return syntax_at(pos);
-        begin(43, true);
+        begin(fmt_op::b, true);
         ++pos;
         return 0;
     }
@@ -343,22 +344,22 @@ for_status compiler::character(char c) {
         if (pending >= 0) return syntax_at(pos);
         if (signed_pending && !has_number) return syntax_at(pos);
         const int64_t k = has_number ? (sign == sign_mark::minus ? -number : number) : 0;
-        if (for_status s = emit_control(10, 0, k)) return s;
+        if (for_status s = emit_control(fmt_op::p, 0, k)) return s;
         ++pos;
         return 0;
     }
     case 'Q':
         if (!letter_alone()) return syntax_at(pos);
-        if (for_status s = emit_control(15)) return s;
+        if (for_status s = emit_control(fmt_op::q)) return s;
         ++pos;
         return 0;
     case 'S': {
         if (!letter_alone()) return syntax_at(pos);
         size_t at = 0;
         const char next = peek_letter(&at);
-        uint8_t op = 9;
+        uint8_t op = fmt_op::s;
         if (next == 'P' || next == 'S') {
-            op = next == 'P' ? 7 : 8;
+            op = next == 'P' ? fmt_op::sp : fmt_op::ss;
             pos = at;
         }
         if (for_status s = emit_control(op)) return s;
@@ -369,9 +370,9 @@ for_status compiler::character(char c) {
         if (!letter_alone()) return syntax_at(pos);
         size_t at = 0;
         const char next = peek_letter(&at);
-        uint8_t op = 12;
+        uint8_t op = fmt_op::t;
         if (next == 'L' || next == 'R') {
-            op = next == 'L' ? 13 : 14;
+            op = next == 'L' ? fmt_op::tl : fmt_op::tr;
             pos = at;
         }
         begin(op, false);
@@ -381,7 +382,7 @@ for_status compiler::character(char c) {
     case 'X':
         if (signed_pending) return syntax_at(pos);
         if (pending >= 0) return cond::format_syntax;  // silent: X glued to a pending element
-        if (for_status s = emit_control(11, has_number ? number : 1)) return s;
+        if (for_status s = emit_control(fmt_op::x, has_number ? number : 1)) return s;
         ++pos;
         return 0;
     default:
@@ -392,7 +393,7 @@ for_status compiler::character(char c) {
 for_status compiler::run() {
     while (pos < length && text[pos] == ' ') ++pos;
     if (pos >= length || text[pos] != '(') return syntax_at(pos);
-    if (for_status s = emit_control(1)) return s;
+    if (for_status s = emit_control(fmt_op::format_start)) return s;
     depth = 1;
     ++pos;
     while (pos < length) {
@@ -417,8 +418,8 @@ for_status compiler::run() {
         if (c == ')') {
             if (sign != sign_mark::none) return syntax_at(pos);
             if (for_status s = complete()) return s;
-            if (depth == 1) return emit_control(2);  // the rest of the text is not examined
-            if (for_status s = emit_control(4)) return s;
+            if (depth == 1) return emit_control(fmt_op::format_end);  // the rest of the text is not examined
+            if (for_status s = emit_control(fmt_op::group_end)) return s;
             --depth;
             ++pos;
             continue;
