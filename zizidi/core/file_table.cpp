@@ -37,25 +37,9 @@ void two_words(const unsigned char* p, size_t available, uint32_t* low, uint32_t
     *high = little_endian_word(bytes + 4);
 }
 
-// The held file-table bucket, with SIGINT and SIGABRT ignored in modes 1 and 2.
-struct file_hold {
-    file_bucket* bucket;
-    int32_t mode;
-    plat::signal_save signals;
-};
-
-for_status hold_file_bucket(file_bucket* bucket, file_hold* hold) {
-    hold->bucket = bucket;
-    hold->mode = reentrancy_mode();
-    if (hold->mode != reentrancy::none) block_signals(&hold->signals);
-    for_status status = take_entry_lock(&bucket->mutex, &bucket->lock, hold->mode);
-    if (status != 0 && hold->mode != reentrancy::none) restore_signals(&hold->signals);
-    return status;
-}
-
-void let_go_file_bucket(file_hold* hold) {
-    drop_entry_lock(&hold->bucket->mutex, &hold->bucket->lock, hold->mode);
-    if (hold->mode != reentrancy::none) restore_signals(&hold->signals);
+// A file-table bucket's lock (table_lock.hpp's bucket_hold).
+for_status hold_file_bucket(file_bucket* bucket, bucket_hold* hold) {
+    return hold_bucket(&bucket->mutex, &bucket->lock, hold);
 }
 
 }  // namespace
@@ -104,7 +88,7 @@ for_status register_file(lub* unit) {
     if (key == nullptr) return 0;
     uint32_t index = file_name_bucket(key);
     file_bucket* bucket = &file_table[index];
-    file_hold hold;
+    bucket_hold hold;
     if (for_status status = hold_file_bucket(bucket, &hold); status != 0) return status;
     file_node** link = &bucket->head;
     file_node* previous = nullptr;
@@ -120,7 +104,7 @@ for_status register_file(lub* unit) {
         if (fresh == nullptr || copy == nullptr) {
             std::free(fresh);
             std::free(copy);
-            let_go_file_bucket(&hold);
+            let_go_bucket(&hold);
             return cond::no_memory;
         }
         std::memcpy(copy, key, length + 1);
@@ -134,7 +118,7 @@ for_status register_file(lub* unit) {
     }
     node->ref_count += 1;
     unit->node = node;
-    let_go_file_bucket(&hold);
+    let_go_bucket(&hold);
     return 0;
 }
 
@@ -142,7 +126,7 @@ void unregister_file(lub* unit) {
     file_node* node = unit->node;
     if (node == nullptr) return;
     file_bucket* bucket = &file_table[node->bucket];
-    file_hold hold;
+    bucket_hold hold;
     // Without the lock the node stays (leaked rather than freed under another thread).
     if (hold_file_bucket(bucket, &hold) != 0) return;
     if (node->pending_writer == unit) {
@@ -161,7 +145,7 @@ void unregister_file(lub* unit) {
         std::free(node);
     }
     unit->node = nullptr;
-    let_go_file_bucket(&hold);
+    let_go_bucket(&hold);
 }
 
 void close_file_table_mutexes() {

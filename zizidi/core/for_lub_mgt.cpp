@@ -76,25 +76,9 @@ lub* new_block(int32_t unit) {
 lub* slot_block(int s) { return static_cast<lub*>(__atomic_load_n(&lub_table[s].entry, __ATOMIC_ACQUIRE)); }
 void set_slot_block(int s, lub* block) { __atomic_store_n(&lub_table[s].entry, static_cast<void*>(block), __ATOMIC_RELEASE); }
 
-// The bucket lock, with SIGINT and SIGABRT ignored while it is held in modes 1 and 2.
-struct bucket_hold {
-    unit_slot* bucket;
-    int32_t mode;
-    plat::signal_save signals;
-};
-
+// A unit bucket's lock (table_lock.hpp's bucket_hold).
 for_status hold_bucket(unit_slot* bucket, bucket_hold* hold) {
-    hold->bucket = bucket;
-    hold->mode = reentrancy_mode();
-    if (hold->mode != reentrancy::none) block_signals(&hold->signals);
-    for_status status = take_entry_lock(&bucket->slot_mutex, &bucket->slot_lock, hold->mode);
-    if (status != 0 && hold->mode != reentrancy::none) restore_signals(&hold->signals);
-    return status;
-}
-
-void let_go_bucket(bucket_hold* hold) {
-    drop_entry_lock(&hold->bucket->slot_mutex, &hold->bucket->slot_lock, hold->mode);
-    if (hold->mode != reentrancy::none) restore_signals(&hold->signals);
+    return hold_bucket(&bucket->slot_mutex, &bucket->slot_lock, hold);
 }
 
 lub* bucket_head(unit_slot* bucket) { return static_cast<lub*>(bucket->entry); }

@@ -49,6 +49,31 @@ inline void drop_entry_lock(plat::handle* mutex, volatile int32_t* lock_word, in
     }
 }
 
+// A table bucket (of the unit table or the table of open files) held for a lookup, with
+// SIGINT and SIGABRT ignored meanwhile in modes 1 and 2, so that a signal handler's I/O
+// does not find it locked.
+struct bucket_hold {
+    plat::handle* mutex;
+    volatile int32_t* lock_word;
+    int32_t mode;
+    plat::signal_save signals;
+};
+
+inline for_status hold_bucket(plat::handle* mutex, volatile int32_t* lock_word, bucket_hold* hold) {
+    hold->mutex = mutex;
+    hold->lock_word = lock_word;
+    hold->mode = reentrancy_mode();
+    if (hold->mode != reentrancy::none) block_signals(&hold->signals);
+    for_status status = take_entry_lock(mutex, lock_word, hold->mode);
+    if (status != 0 && hold->mode != reentrancy::none) restore_signals(&hold->signals);
+    return status;
+}
+
+inline void let_go_bucket(bucket_hold* hold) {
+    drop_entry_lock(hold->mutex, hold->lock_word, hold->mode);
+    if (hold->mode != reentrancy::none) restore_signals(&hold->signals);
+}
+
 // The owner and busy words of a unit: read without the lock for the recursion test,
 // written only by the thread that holds the lock.
 inline bool held_by_caller(const uint32_t* owner, const volatile int32_t* busy, uint32_t me) {
