@@ -452,6 +452,11 @@ for_status apply_convert_environment(lub* u, const char* value) {
 
 for_status resolve_conversion(lub* u, uint32_t convert) {
     uint32_t& op = u->option_flags;
+    // A non-native format: its code, and big-endian data for IBM and CRAY.
+    auto non_native = [u, &op](uint8_t code, bool big_endian) {
+        u->convert_code = code;
+        op |= option_flag::conversion_active | (big_endian ? option_flag::big_endian : 0u);
+    };
     switch (convert) {
     case 0: break;
     case open_value::convert::big_endian:
@@ -462,30 +467,12 @@ for_status resolve_conversion(lub* u, uint32_t convert) {
         u->convert_code = conversion_code::none;
         op &= ~(option_flag::conversion_active | option_flag::big_endian);
         break;
-    case open_value::convert::zold:
-        u->convert_code = conversion_code::zold;
-        op |= option_flag::conversion_active;
-        break;
-    case open_value::convert::zolg:
-        u->convert_code = conversion_code::zolg;
-        op |= option_flag::conversion_active;
-        break;
-    case open_value::convert::ibm:
-        u->convert_code = conversion_code::ibm;
-        op |= option_flag::conversion_active | option_flag::big_endian;
-        break;
-    case open_value::convert::cray:
-        u->convert_code = conversion_code::cray;
-        op |= option_flag::conversion_active | option_flag::big_endian;
-        break;
-    case open_value::convert::fdx:
-        u->convert_code = conversion_code::fdx;
-        op |= option_flag::conversion_active;
-        break;
-    case open_value::convert::fgx:
-        u->convert_code = conversion_code::fgx;
-        op |= option_flag::conversion_active;
-        break;
+    case open_value::convert::zold: non_native(conversion_code::zold, false); break;
+    case open_value::convert::zolg: non_native(conversion_code::zolg, false); break;
+    case open_value::convert::ibm: non_native(conversion_code::ibm, true); break;
+    case open_value::convert::cray: non_native(conversion_code::cray, true); break;
+    case open_value::convert::fdx: non_native(conversion_code::fdx, false); break;
+    case open_value::convert::fgx: non_native(conversion_code::fgx, false); break;
     case open_value::convert::native: op &= ~option_flag::conversion_active; break;
     default: return cond::invalid_argument;
     }
