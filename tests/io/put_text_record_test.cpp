@@ -22,7 +22,8 @@ struct TextUnit : test::HandUnit {
     TextUnit(const TempDir& dir, const char* name, uint8_t type, uint8_t cc,
              uint32_t buffer_size = 256, file_node* shared = nullptr)
         : HandUnit(dir.path(name), {.type = type, .carriage = cc, .record_length = buffer_size,
-                                    .buffer_size = buffer_size, .node = shared, .truncate = true}) {}
+                                    .buffer_size = buffer_size, .node = shared,
+                                    .truncate = true}) {}
 };
 
 TEST(PutTextRecord, LineOwedByAFortranUnitIsPaidOnceThenRecordsGoPlain) {

@@ -670,7 +670,8 @@ for_status statement_start_hook(lub* unit, uint8_t kind) {
             return cond::internal_error;
         }
         // The pending writer's own next formatted WRITE continues the record.
-        const bool continues = kind == statement_kind::write_seq_fmt && node->pending_writer == unit;
+        const bool continues =
+            kind == statement_kind::write_seq_fmt && node->pending_writer == unit;
         if (!leaves_pending_record(kind) && !continues) {
             if (for_status status = complete_pending_record(node); status != 0) return status;
         }

@@ -226,7 +226,8 @@ for_status compiler::character(char c) {
     case '(':
         if (pending >= 0 || sign == sign_mark::minus) return syntax_at(pos);
         if (++depth > max_depth) return syntax_at(pos);
-        if (for_status s = emit_control(fmt_op::group_start, has_number && number >= 2 ? number : 1)) return s;
+        if (for_status s = emit_control(fmt_op::group_start, has_number && number >= 2 ? number : 1))
+            return s;
         ++pos;
         return 0;
     case ')':
@@ -418,7 +419,8 @@ for_status compiler::run() {
         if (c == ')') {
             if (sign != sign_mark::none) return syntax_at(pos);
             if (for_status s = complete()) return s;
-            if (depth == 1) return emit_control(fmt_op::format_end);  // the rest of the text is not examined
+            // The rest of the text is not examined.
+            if (depth == 1) return emit_control(fmt_op::format_end);
             if (for_status s = emit_control(fmt_op::group_end)) return s;
             --depth;
             ++pos;

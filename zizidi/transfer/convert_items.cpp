@@ -126,12 +126,15 @@ conversion_kind conversion_of(const lub* unit, int32_t type) {
     const bool reverse = big_endian(unit);
     if (is_integer_or_logical(type)) return reverse ? conversion_kind::reverse : conversion_kind::copy;
     const int code = effective_code(unit->convert_code);
-    if (is_quad(type) && code == conversion_code::none) return reverse ? conversion_kind::reverse : conversion_kind::copy;
+    if (is_quad(type) && code == conversion_code::none)
+        return reverse ? conversion_kind::reverse : conversion_kind::copy;
     const int cls = real_class(type);
-    if (cls == no_class || code > conversion_code::cray) return conversion_kind::routine;  // which reports the failure
+    // The routine reports the failure.
+    if (cls == no_class || code > conversion_code::cray) return conversion_kind::routine;
     if (write_table[code][cls] != nullptr || read_table[code][cls] != nullptr)
         return conversion_kind::routine;
-    return code == conversion_code::none && reverse ? conversion_kind::reverse : conversion_kind::copy;
+    return code == conversion_code::none && reverse ? conversion_kind::reverse
+                                                    : conversion_kind::copy;
 }
 
 inline uint64_t byte_swap(uint64_t v) { return __builtin_bswap64(v); }
