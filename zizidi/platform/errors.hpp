@@ -37,6 +37,7 @@ inline constexpr uint32_t no_data = 232;
 inline constexpr uint32_t directory = 267;
 inline constexpr uint32_t operation_aborted = 995;
 inline constexpr uint32_t io_device = 1117;
+inline constexpr uint32_t privilege_not_held = 1314;
 }  // namespace win_error
 
 // The calling thread's last system error (GetLastError / SetLastError).

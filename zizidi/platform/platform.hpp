@@ -3,8 +3,10 @@
 // each service has its header, this one brings them all.
 #pragma once
 
+#include "zizidi/platform/clock.hpp"
 #include "zizidi/platform/errors.hpp"
 #include "zizidi/platform/files.hpp"
 #include "zizidi/platform/handles.hpp"
+#include "zizidi/platform/memory.hpp"
 #include "zizidi/platform/process.hpp"
 #include "zizidi/platform/threads.hpp"
