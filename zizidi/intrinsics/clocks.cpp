@@ -3,6 +3,7 @@
 #include <cfenv>
 
 #include "vornmd/vornmd.h"
+#include "zizidi/core/real_rounding.hpp"
 #include "zizidi/intrinsics/clock_reading.hpp"
 
 namespace vornmd {
@@ -44,8 +45,8 @@ Real seconds_since_midnight_less(Real x) {
     volatile Real fraction = milliseconds * thousandth;
     volatile Real seconds = whole + fraction;
     std::fesetround(saved_mode);
-    Real difference = seconds - x;
-    if (difference < 0) difference += static_cast<Real>(86400);
+    Real difference = rounded(seconds - x);
+    if (difference < 0) difference = rounded(difference + static_cast<Real>(86400));
     return difference;
 }
 

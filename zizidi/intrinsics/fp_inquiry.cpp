@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "vornmd/vornmd.h"
+#include "zizidi/core/real_rounding.hpp"
 #include "zizidi/diag/conditions.hpp"
 
 namespace vornmd {
@@ -88,11 +89,11 @@ template <class Real>
 Real beyond_huge(Real x);
 template <>
 float beyond_huge(float x) {
-    return x * 2.0f;
+    return rounded(x * 2.0f);
 }
 template <>
 double beyond_huge(double x) {
-    return x + (x > 0 ? huge<double> : -huge<double>);
+    return rounded(x + (x > 0 ? huge<double> : -huge<double>));
 }
 
 template <class Real>

@@ -2,6 +2,7 @@
 // seeds in the per-thread block; RAN, RANDU, IRAN2 and JRAN2 over the caller's own seeds.
 #include "vornmd/vornmd.h"
 #include "zizidi/core/for_reentrancy.hpp"
+#include "zizidi/core/real_rounding.hpp"
 #include "zizidi/diag/for_diags.hpp"
 #include "zizidi/platform/platform.hpp"
 
@@ -95,7 +96,7 @@ float randu_step(uint16_t* high, uint16_t* low) {
     *high = static_cast<uint16_t>(next >> 16);
     // The scale is a little above 2^-31: the top values would round to 1.0, which the
     // generator never returns.
-    const float value = static_cast<float>(static_cast<double>(next) * randu_scale);
+    const float value = rounded(static_cast<float>(product_rounded_once(next, randu_scale)));
     return value < 1.0f ? value : largest_below_one;
 }
 
@@ -109,14 +110,14 @@ extern "C" {
 FOR_EXPORT double for_random_number(void) {
     uint32_t* seeds = seed_words();
     if (seeds == nullptr) return 0.0;
-    return next_combined(seeds) * inverse_first_modulus;
+    return product_rounded_once(static_cast<uint32_t>(next_combined(seeds)), inverse_first_modulus);
 }
 
 FOR_EXPORT float for_random_number_single(void) {
     uint32_t* seeds = seed_words();
     if (seeds == nullptr) return 0.0f;
     // Exact in double; one rounding to single. The largest value stays below 1.
-    return static_cast<float>(next_combined(seeds) * two_to_minus_31);
+    return rounded(static_cast<float>(next_combined(seeds) * two_to_minus_31));
 }
 
 FOR_EXPORT int32_t for_random_seed_bit_size(void) { return 64; }

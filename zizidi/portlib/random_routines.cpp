@@ -2,6 +2,7 @@
 // (48271 modulo 2^31 - 1) under a lock of its own, apart from RANDOM_NUMBER's.
 #include "vornmd/vornmd.h"
 #include "zizidi/core/for_reentrancy.hpp"
+#include "zizidi/core/real_rounding.hpp"
 #include "zizidi/platform/platform.hpp"
 
 namespace vornmd {
@@ -69,11 +70,13 @@ FOR_EXPORT int32_t __FFirand(void) { return next_state(); }
 
 // The product rounds to 1.0 for the largest states; the result stays below 1.
 FOR_EXPORT float __FFfrand(void) {
-    const float value = static_cast<float>(next_state() * 0x1p-31);
+    const float value = rounded(static_cast<float>(next_state() * 0x1p-31));
     return value < 1.0f ? value : largest_below_one;
 }
 
-FOR_EXPORT double __FFdrand(void) { return next_state() * inverse_modulus; }
+FOR_EXPORT double __FFdrand(void) {
+    return product_rounded_once(static_cast<uint32_t>(next_state()), inverse_modulus);
+}
 
 FOR_EXPORT int32_t __FFgetseed(void) { return load_state(); }
 
