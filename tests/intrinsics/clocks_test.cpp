@@ -5,7 +5,6 @@
 #include <cfenv>
 #include <chrono>
 #include <cmath>
-#include <ctime>
 
 #include "support/fixed_clock.hpp"
 #include "vornmd/vornmd.h"
@@ -101,21 +100,25 @@ TEST(Secnds, CallersRoundingModeIsRestored) {
 }
 
 TEST(CpuTime, GrowsWithWorkInBothKinds) {
-    double start = -1, end = -1;
-    float single = -1;
+    using namespace std::chrono;
+    double start = -1, now = -1;
     for_cpusec_t(&start);
-    // Work until the process has used at least 20 ms of processor time by the C library's
-    // own measure, and then some.
-    const std::clock_t begin = std::clock();
-    volatile double sink = 0;
-    while (std::clock() - begin < CLOCKS_PER_SEC / 50)
-        for (int i = 0; i < 10000; ++i) sink = sink + std::sqrt(static_cast<double>(i));
-    for_cpusec_t(&end);
-    for_cpusec(&single);
     EXPECT_GE(start, 0.0);
-    EXPECT_GE(end - start, 0.01);
-    EXPECT_LT(end - start, 10.0);
-    EXPECT_NEAR(end, single, 0.05);
+    // Work until the processor time has grown by 30 ms (the system counts it in ticks of
+    // 10 to 16 ms), within a few seconds of wall time; it cannot grow faster than the wall
+    // clock runs for this one busy thread.
+    const auto begin = steady_clock::now();
+    volatile double sink = 0;
+    do {
+        for (int i = 0; i < 20000; ++i) sink = sink + std::sqrt(static_cast<double>(i));
+        for_cpusec_t(&now);
+    } while (now - start < 0.03 && steady_clock::now() - begin < seconds(5));
+    const double wall = duration<double>(steady_clock::now() - begin).count();
+    EXPECT_GE(now - start, 0.03);
+    EXPECT_LE(now - start, wall + 0.05);
+    float single = -1;
+    for_cpusec(&single);
+    EXPECT_NEAR(now, single, 0.05);
 }
 
 }  // namespace

@@ -132,6 +132,23 @@ TEST(RandomNumber, EachThreadHasItsOwnSeeds) {
     EXPECT_EQ(mine, get_seed());
 }
 
+// Without threaded reentrancy every thread draws from the process block's seeds.
+TEST(RandomNumber, ModesZeroAndOneShareTheProcessSeeds) {
+    const int32_t previous = set_reentrancy_mode(reentrancy::none);
+    put_seed(1, 5);
+    double first = 0;
+    std::thread([&first] { first = for_random_number(); }).join();
+    EXPECT_EQ(2147320116 * 4.65661305739176e-10, first);
+    // The other thread's draw moved the seeds this thread sees.
+    EXPECT_EQ((std::array<int32_t, 2>{40014, 203460}), get_seed());
+    set_reentrancy_mode(reentrancy::asynchronous);
+    std::thread([] { put_seed(12345, 67890); }).join();
+    EXPECT_EQ((std::array<int32_t, 2>{12345, 67890}), get_seed());
+    // The process block goes back to the seeds a program starts with.
+    put_seed(0, 0);
+    set_reentrancy_mode(previous);
+}
+
 TEST(Ran, MultiplicativeSeedAndTopTwentyFourBits) {
     int32_t seed = 0;
     EXPECT_EQ(0.0f, for_ran_(&seed));
