@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "vornmd/vornmd.h"
+#include "zizidi/core/fast_path.hpp"
 #include "zizidi/diag/for_diags.hpp"
 #include "zizidi/intrinsics/large_blocks.hpp"
 #include "zizidi/platform/platform.hpp"
@@ -26,14 +27,9 @@ void* allocate_large(size_t bytes) {
     return block;
 }
 
-}  // namespace
-}  // namespace vornmd
-
-using namespace vornmd;
-
-extern "C" {
-
-FOR_EXPORT int for_allocate(for_word size, void** pointer, uint32_t flags) {
+// The steps each pair of entries shares, inline in both (the entries themselves may be
+// interposed, so one cannot be inlined into the other).
+inline int allocate(for_word size, void** pointer, uint32_t flags) {
     if (flags & FOR_ALLOC_SIZE_OVERFLOW) return allocation_failure(cond::allocation_size_overflow, flags);
     if (size == 0) {
         *pointer = FOR_ZERO_SIZE_ADDRESS;
@@ -45,15 +41,15 @@ FOR_EXPORT int for_allocate(for_word size, void** pointer, uint32_t flags) {
     return 0;
 }
 
-FOR_EXPORT int for_alloc_allocatable(for_word size, void** pointer, uint32_t flags) {
-    if (*pointer != nullptr) return allocation_failure(cond::already_allocated, flags);
-    return for_allocate(size, pointer, flags);
-}
-
-FOR_EXPORT int for_deallocate(void* address, uint32_t flags) {
+inline int deallocate(void* address, uint32_t flags) {
     if (flags & FOR_ALLOC_NOT_DEALLOCATABLE)
         return allocation_failure(cond::deallocate_not_deallocatable, flags);
     if (address == FOR_ZERO_SIZE_ADDRESS) return 0;
+    // With no large block live, the address can only belong to the heap.
+    if (fast_paths && !any_large_block_live()) {
+        std::free(address);
+        return 0;
+    }
     if (size_t bytes = take_large_block(address)) {
         plat::release_pages(address, bytes);
         return 0;
@@ -63,11 +59,29 @@ FOR_EXPORT int for_deallocate(void* address, uint32_t flags) {
     return 0;
 }
 
+}  // namespace
+}  // namespace vornmd
+
+using namespace vornmd;
+
+extern "C" {
+
+FOR_EXPORT int for_allocate(for_word size, void** pointer, uint32_t flags) {
+    return allocate(size, pointer, flags);
+}
+
+FOR_EXPORT int for_alloc_allocatable(for_word size, void** pointer, uint32_t flags) {
+    if (*pointer != nullptr) return allocation_failure(cond::already_allocated, flags);
+    return allocate(size, pointer, flags);
+}
+
+FOR_EXPORT int for_deallocate(void* address, uint32_t flags) { return deallocate(address, flags); }
+
 FOR_EXPORT int for_dealloc_allocatable(void* address, uint32_t flags) {
     if (flags & FOR_ALLOC_NOT_DEALLOCATABLE)
         return allocation_failure(cond::deallocate_not_deallocatable, flags);
     if (address == nullptr) return allocation_failure(cond::not_allocated, flags);
-    return for_deallocate(address, flags);
+    return deallocate(address, flags);
 }
 
 }  // extern "C"

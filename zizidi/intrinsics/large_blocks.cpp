@@ -80,11 +80,14 @@ block_entry* entry_for(const void* address, bool grow) { return entry_below(root
 
 }  // namespace
 
+std::atomic<size_t> detail::live_large_blocks{0};
+
 bool record_large_block(void* address, size_t bytes) {
     block_entry* entry = entry_for(address, true);
     if (entry == nullptr) return false;
     entry->bytes.store(bytes, std::memory_order_relaxed);
     entry->address.store(address, std::memory_order_release);
+    detail::live_large_blocks.fetch_add(1, std::memory_order_relaxed);
     return true;
 }
 
@@ -101,6 +104,7 @@ size_t take_large_block(const void* address) {
     // Cleared before the pages go back, so an address the system hands out again is never
     // taken for this block.
     entry->address.store(nullptr, std::memory_order_seq_cst);
+    detail::live_large_blocks.fetch_sub(1, std::memory_order_relaxed);
     return bytes;
 }
 

@@ -2,9 +2,17 @@
 // heap, found again by their address when they are released.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 
 namespace vornmd {
+
+namespace detail {
+extern std::atomic<size_t> live_large_blocks;
+}
+// Whether any recorded block is live. A thread that releases a block has seen it recorded
+// (it got the address from the allocation), so it never reads 0 for its own block.
+inline bool any_large_block_live() { return detail::live_large_blocks.load(std::memory_order_relaxed) != 0; }
 
 // Requests of this many bytes or more get fresh pages of their own.
 inline constexpr size_t large_block_bytes = 16777216;
