@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "support/child.hpp"
+#include "intrinsics/severe_ending.hpp"
 #include "vornmd/vornmd.h"
 #include "zizidi/intrinsics/large_blocks.hpp"
 
@@ -15,7 +15,6 @@ namespace vornmd {
 namespace {
 
 using test::child_result;
-using test::run_child;
 
 constexpr for_word large = large_block_bytes;
 
@@ -112,10 +111,7 @@ TEST(Allocate, ErrorsWithoutStatEndTheProgramWithTheirMessage) {
          173},
     };
     for (const error_case& c : cases) {
-        child_result r = run_child([&] {
-            c.call();
-            std::printf("returned\n");
-        }, test::with_env({{"FOR_DISABLE_STACK_TRACE", "1"}, {"FOR_DIAGNOSTIC_LOG_FILE", test::unset_env}}));
+        child_result r = test::run_to_severe_end(c.call);
         EXPECT_EQ(c.line, r.err) << c.statement;
         EXPECT_EQ("", r.out) << c.statement;
         EXPECT_EQ(c.status, r.exit_code) << c.statement;

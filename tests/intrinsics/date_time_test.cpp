@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "support/child.hpp"
+#include "intrinsics/severe_ending.hpp"
 #include "support/fixed_clock.hpp"
 #include "vornmd/vornmd.h"
 
@@ -166,10 +166,7 @@ TEST(DateAndTime, ShortArgumentsEndTheProgram) {
          "zizidi: severe (177): ZONE argument to DATE_AND_TIME is too short (LEN=4), required LEN=5\r\n", 177},
     };
     for (const short_case& c : cases) {
-        test::child_result r = test::run_child([&] {
-            c.call();
-            std::printf("returned\n");
-        }, test::with_env({{"FOR_DISABLE_STACK_TRACE", "1"}, {"FOR_DIAGNOSTIC_LOG_FILE", test::unset_env}}));
+        test::child_result r = test::run_to_severe_end(c.call);
         EXPECT_EQ(c.line, r.err) << c.statement;
         EXPECT_EQ("", r.out) << c.statement;
         EXPECT_EQ(c.status, r.exit_code) << c.statement;

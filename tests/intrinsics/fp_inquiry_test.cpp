@@ -7,7 +7,7 @@
 #include <cstring>
 #include <limits>
 
-#include "support/child.hpp"
+#include "intrinsics/severe_ending.hpp"
 #include "vornmd/vornmd.h"
 
 namespace vornmd {
@@ -170,16 +170,14 @@ TEST(Nearest, Real8Steps) {
 TEST(Nearest, ZeroDirectionEndsTheProgram) {
     for (double s : {0.0, -0.0}) {
         // X = NEAREST(1D0, 0D0)
-        test::child_result r = test::run_child([s] {
-            std::printf("%g\n", nearest_d(1.0, s));
-        }, test::with_env({{"FOR_DISABLE_STACK_TRACE", "1"}, {"FOR_DIAGNOSTIC_LOG_FILE", test::unset_env}}));
+        test::child_result r = test::run_to_severe_end([s] { nearest_d(1.0, s); });
         EXPECT_EQ("zizidi: severe (737): Argument S to NEAREST is zero\r\n", r.err);
         EXPECT_EQ("", r.out);
         EXPECT_EQ(737 & 0xFF, r.exit_code);
     }
-    test::child_result r = test::run_child([] { std::printf("%g\n", nearest_r(1.0f, 0.0)); },
-                                           test::with_env({{"FOR_DISABLE_STACK_TRACE", "1"}}));
+    test::child_result r = test::run_to_severe_end([] { nearest_r(1.0f, 0.0); });
     EXPECT_EQ("zizidi: severe (737): Argument S to NEAREST is zero\r\n", r.err);
+    EXPECT_EQ("", r.out);
 }
 
 // A quadruple value's sixteen bytes, least significant first.

@@ -14,6 +14,17 @@ using wide_bound = int64_t;
 using wide_bound = __int128;
 #endif
 
+// The product of `count` unsigned factors of the result's width: 0 with the product
+// stored, or 1 with nothing stored as soon as a partial product does not fit.
+template <class Word>
+int multiply_factors(Word* result, int32_t count, va_list factors) {
+    Word product = count > 0 ? 1u : 0u;
+    for (int32_t i = 0; i < count; ++i)
+        if (__builtin_mul_overflow(product, va_arg(factors, Word), &product)) return 1;
+    *result = product;
+    return 0;
+}
+
 }  // namespace
 }  // namespace vornmd
 
@@ -24,31 +35,17 @@ extern "C" {
 FOR_EXPORT int for_check_mult_overflow(uint32_t* result, int32_t count, ...) {
     va_list factors;
     va_start(factors, count);
-    uint32_t product = count > 0 ? 1u : 0u;
-    for (int32_t i = 0; i < count; ++i) {
-        if (__builtin_mul_overflow(product, va_arg(factors, uint32_t), &product)) {
-            va_end(factors);
-            return 1;
-        }
-    }
+    const int overflowed = multiply_factors(result, count, factors);
     va_end(factors);
-    *result = product;
-    return 0;
+    return overflowed;
 }
 
 FOR_EXPORT int for_check_mult_overflow64(uint64_t* result, int32_t count, ...) {
     va_list factors;
     va_start(factors, count);
-    uint64_t product = count > 0 ? 1u : 0u;
-    for (int32_t i = 0; i < count; ++i) {
-        if (__builtin_mul_overflow(product, va_arg(factors, uint64_t), &product)) {
-            va_end(factors);
-            return 1;
-        }
-    }
+    const int overflowed = multiply_factors(result, count, factors);
     va_end(factors);
-    *result = product;
-    return 0;
+    return overflowed;
 }
 
 FOR_EXPORT void for_descriptor_assign(for_array_descriptor* descriptor, void* base,
