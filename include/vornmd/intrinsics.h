@@ -108,6 +108,246 @@ FOR_EXPORT int32_t for_is_nan_s_(const float* x); /* -1 for a NaN, else 0 */
 FOR_EXPORT int32_t for_is_nan_t_(const double* x);
 FOR_EXPORT int32_t for_is_nan_x_(const void* x);
 
+/* ---- Array reductions along a dimension, character and string routines, bit intrinsics,
+   64-bit integer, bit-field and memory-move support ---- */
+
+/* SUM, PRODUCT, MAXVAL and MINVAL with DIM: the result (rank - 1 dimensions, contiguous,
+   allocated with malloc and owned by the caller) is described in *result. The masked forms
+   take an unused word, then the descriptor of a LOGICAL mask of 4, 1 or 2 bytes an element
+   (m_l_, m_l1_, m_l2_); a null mask reduces every element. */
+#define VORNMD_DIM_REDUCTION(name)                                                         \
+    FOR_EXPORT void name(for_array_descriptor* result, int32_t rank,                       \
+                         const for_array_descriptor* array, int32_t dim);
+#define VORNMD_MASKED_DIM_REDUCTION(name)                                                  \
+    FOR_EXPORT void name(for_array_descriptor* result, int32_t rank,                       \
+                         const for_array_descriptor* array, int32_t dim, for_word unused,  \
+                         const for_array_descriptor* mask);
+VORNMD_DIM_REDUCTION(dimsum_r)
+VORNMD_DIM_REDUCTION(dimsum_d)
+VORNMD_DIM_REDUCTION(dimsum_c)
+VORNMD_DIM_REDUCTION(dimsum_dc)
+VORNMD_DIM_REDUCTION(dimprod_r)
+VORNMD_DIM_REDUCTION(dimprod_d)
+VORNMD_DIM_REDUCTION(dimprod_c)
+VORNMD_DIM_REDUCTION(dimprod_dc)
+VORNMD_DIM_REDUCTION(maxv_dim_r)
+VORNMD_DIM_REDUCTION(maxv_dim_d)
+VORNMD_DIM_REDUCTION(minv_dim_r)
+VORNMD_DIM_REDUCTION(minv_dim_d)
+VORNMD_MASKED_DIM_REDUCTION(m_l_maxvd_r)
+VORNMD_MASKED_DIM_REDUCTION(m_l_maxvd_d)
+VORNMD_MASKED_DIM_REDUCTION(m_l1_maxvd_r)
+VORNMD_MASKED_DIM_REDUCTION(m_l1_maxvd_d)
+VORNMD_MASKED_DIM_REDUCTION(m_l2_maxvd_r)
+VORNMD_MASKED_DIM_REDUCTION(m_l2_maxvd_d)
+VORNMD_MASKED_DIM_REDUCTION(m_l_minvd_r)
+VORNMD_MASKED_DIM_REDUCTION(m_l_minvd_d)
+VORNMD_MASKED_DIM_REDUCTION(m_l1_minvd_r)
+VORNMD_MASKED_DIM_REDUCTION(m_l1_minvd_d)
+VORNMD_MASKED_DIM_REDUCTION(m_l2_minvd_r)
+VORNMD_MASKED_DIM_REDUCTION(m_l2_minvd_d)
+#undef VORNMD_DIM_REDUCTION
+#undef VORNMD_MASKED_DIM_REDUCTION
+
+/* LLT, LLE, LGT, LGE: the shorter string is padded with blanks; bytes compare as signed
+   8-bit values. The plain and _ssll forms return -1 for true, the _msf_ forms 1; 0 is
+   false. _ssll forms take both addresses, then both lengths. */
+#define VORNMD_LEXICAL(op)                                                                 \
+    FOR_EXPORT int32_t for_##op(const char* a, int32_t a_length, const char* b,            \
+                                int32_t b_length);                                         \
+    FOR_EXPORT int32_t for_##op##_ssll(const char* a, const char* b, int32_t a_length,     \
+                                       int32_t b_length);                                  \
+    FOR_EXPORT int32_t for_##op##_msf_slsl(const char* a, int32_t a_length, const char* b, \
+                                           int32_t b_length);                              \
+    FOR_EXPORT int32_t for_##op##_msf_ssll(const char* a, const char* b, int32_t a_length, \
+                                           int32_t b_length);
+VORNMD_LEXICAL(llt)
+VORNMD_LEXICAL(lle)
+VORNMD_LEXICAL(lgt)
+VORNMD_LEXICAL(lge)
+#undef VORNMD_LEXICAL
+
+/* INDEX, SCAN and VERIFY: 1-based positions, 0 for none. */
+FOR_EXPORT int32_t for_index(const char* string, int32_t length, const char* substring,
+                             int32_t substring_length);
+FOR_EXPORT int32_t for_index_ssll(const char* string, const char* substring, int32_t length,
+                                  int32_t substring_length);
+FOR_EXPORT int32_t for_index_back(const char* string, int32_t length, const char* substring,
+                                  int32_t substring_length);
+FOR_EXPORT int32_t for_f90_index(const char* string, int32_t length, const char* substring,
+                                 int32_t substring_length, int32_t back);
+FOR_EXPORT int32_t for_f90_scan(const char* string, int32_t length, const char* set,
+                                int32_t set_length, int32_t back);
+FOR_EXPORT int32_t for_scan_back(const char* string, int32_t length, const char* set,
+                                 int32_t set_length);
+FOR_EXPORT int32_t for_f90_verify(const char* string, int32_t length, const char* set,
+                                  int32_t set_length, int32_t back);
+FOR_EXPORT int32_t for_verify_back(const char* string, int32_t length, const char* set,
+                                   int32_t set_length);
+
+/* LEN, LEN_TRIM, TRIM, ADJUSTL, ADJUSTR, CHAR, ICHAR. */
+FOR_EXPORT int32_t for_length(const char* string, int32_t length);
+FOR_EXPORT int32_t for_len_trim(const char* string, int32_t length);
+FOR_EXPORT int32_t for_trim(char* result, int32_t result_length, const char* string,
+                            int32_t length);
+FOR_EXPORT void for_adjustl(char* result, int32_t result_length, const char* string,
+                            int32_t length);
+FOR_EXPORT void for_adjustr(char* result, int32_t result_length, const char* string,
+                            int32_t length);
+/* The low byte of an integer of any kind (the byte at its address) becomes the character. */
+FOR_EXPORT void for_char(char* result, int32_t result_length, const void* code);
+FOR_EXPORT int32_t for_ichar(const char* string, int32_t length);
+
+/* String support: 0-based positions, -1 for none; logical results 1 or 0. The names with
+   inner underscores and those without take the same arguments. */
+FOR_EXPORT int32_t _OtsStringCompareEql(const char* a, int32_t a_length, const char* b,
+                                        int32_t b_length);
+FOR_EXPORT int32_t _OtsStringCompareEqlSameLen(const char* a, const char* b, int32_t length);
+FOR_EXPORT int32_t _OtsStringCompareEqlPadded(const char* a, int32_t a_length, const char* b,
+                                              int32_t b_length, int32_t pad);
+FOR_EXPORT int32_t _OtsStringCompareLeq(const char* a, int32_t a_length, const char* b,
+                                        int32_t b_length);
+FOR_EXPORT int32_t _OtsStringCompareLss(const char* a, int32_t a_length, const char* b,
+                                        int32_t b_length);
+FOR_EXPORT int32_t _OtsStringCompareLeqSameLen(const char* a, const char* b, int32_t length);
+FOR_EXPORT int32_t _OtsStringCompareLssSameLen(const char* a, const char* b, int32_t length);
+FOR_EXPORT int32_t _OtsStringCompareLeqPadded(const char* a, int32_t a_length, const char* b,
+                                              int32_t b_length, int32_t pad);
+FOR_EXPORT int32_t _OtsStringCompareLssPadded(const char* a, int32_t a_length, const char* b,
+                                              int32_t b_length, int32_t pad);
+#define VORNMD_STRING_SUPPORT(plain, underscored, ...)                                     \
+    FOR_EXPORT int32_t plain(__VA_ARGS__);                                                 \
+    FOR_EXPORT int32_t underscored(__VA_ARGS__);
+VORNMD_STRING_SUPPORT(_OtsStringIndex, _Ots_String_Index, const char* string, int32_t length,
+                      const char* substring, int32_t substring_length)
+VORNMD_STRING_SUPPORT(_OtsStringIndexChar, _Ots_String_Index_Char, const char* string,
+                      int32_t length, int32_t character)
+VORNMD_STRING_SUPPORT(_OtsStringSearchChar, _Ots_String_Search_Char, const char* string,
+                      int32_t length, int32_t character)
+VORNMD_STRING_SUPPORT(_OtsStringSearch, _Ots_String_Search, const char* string, int32_t length,
+                      const char* set, int32_t set_length)
+VORNMD_STRING_SUPPORT(_OtsStringVerify, _Ots_String_Verify, const char* string, int32_t length,
+                      const char* set, int32_t set_length)
+VORNMD_STRING_SUPPORT(_OtsStringTranslate, _Ots_String_Translate, char* destination,
+                      int32_t length, const char* source, const unsigned char* table)
+VORNMD_STRING_SUPPORT(_OtsZero, _Ots_Zero, void* address, int32_t length)
+#undef VORNMD_STRING_SUPPORT
+FOR_EXPORT int32_t _OtsStringSearchMask(const char* string, int32_t length,
+                                        const unsigned char* class_table, int32_t mask);
+FOR_EXPORT int32_t _OtsStringVerifyChar(const char* string, int32_t length, int32_t character);
+FOR_EXPORT int32_t _OtsStringVerifyMask(const char* string, int32_t length,
+                                        const unsigned char* class_table, int32_t mask);
+
+/* Bit intrinsics, for_ family: every argument by address, of the kind the name gives
+   (ii INTEGER(2), j INTEGER(4), k INTEGER(8), i1 INTEGER(1)), at any byte address.
+   Arguments out of range give the fallback results of each operation. BTEST returns -1
+   for true (the _msf forms 1), 0 for false. */
+FOR_EXPORT int16_t for_iibits(const int16_t* i, const int16_t* pos, const int16_t* len);
+FOR_EXPORT int32_t for_jibits(const int32_t* i, const int32_t* pos, const int32_t* len);
+FOR_EXPORT int16_t for_iibset(const int16_t* i, const int16_t* pos);
+FOR_EXPORT int32_t for_jibset(const int32_t* i, const int32_t* pos);
+FOR_EXPORT int16_t for_iibclr(const int16_t* i, const int16_t* pos);
+FOR_EXPORT int32_t for_jibclr(const int32_t* i, const int32_t* pos);
+FOR_EXPORT int32_t for_bitest(const int16_t* i, const int16_t* pos);
+FOR_EXPORT int32_t for_bjtest(const int32_t* i, const int32_t* pos);
+FOR_EXPORT int32_t for_bktest(const int64_t* i, const int64_t* pos);
+FOR_EXPORT int32_t for_bitest_msf(const int16_t* i, const int16_t* pos);
+FOR_EXPORT int32_t for_bjtest_msf(const int32_t* i, const int32_t* pos);
+FOR_EXPORT int32_t for_bktest_msf(const int64_t* i, const int64_t* pos);
+FOR_EXPORT int16_t for_iishft(const int16_t* i, const int16_t* shift);
+FOR_EXPORT int32_t for_jishft(const int32_t* i, const int32_t* shift);
+FOR_EXPORT int8_t for_i1shftc(const int8_t* i, const int8_t* shift, const int8_t* size);
+FOR_EXPORT int16_t for_iishftc(const int16_t* i, const int16_t* shift, const int16_t* size);
+FOR_EXPORT int32_t for_jishftc(const int32_t* i, const int32_t* shift, const int32_t* size);
+FOR_EXPORT int64_t for_kishftc(const int64_t* i, const int64_t* shift, const int64_t* size);
+FOR_EXPORT void for_imvbits(const int16_t* from, const int16_t* frompos, const int16_t* len,
+                            int16_t* to, const int16_t* topos);
+FOR_EXPORT void for_jmvbits(const int32_t* from, const int32_t* frompos, const int32_t* len,
+                            int32_t* to, const int32_t* topos);
+FOR_EXPORT void for_kmvbits(const int64_t* from, const int64_t* frompos, const int64_t* len,
+                            int64_t* to, const int64_t* topos);
+
+/* Bit intrinsics, _FX family and its fast _FXI twins (called as Fortran procedures): the
+   integer by address, positions and counts by address and taken from the low byte of
+   their argument as a signed count. */
+#define VORNMD_FX_BITS(kind, type)                                                         \
+    FOR_EXPORT type FOR_FORTRAN_CALL _FXIBITS##kind(const type* i, const void* pos,        \
+                                                    const void* len);                      \
+    FOR_EXPORT type FOR_FORTRAN_CALL _FXIIBITS##kind(const type* i, const void* pos,       \
+                                                     const void* len);                     \
+    FOR_EXPORT type FOR_FORTRAN_CALL _FXIBSET##kind(const type* i, const void* pos);       \
+    FOR_EXPORT type FOR_FORTRAN_CALL _FXIIBSET##kind(const type* i, const void* pos);      \
+    FOR_EXPORT type FOR_FORTRAN_CALL _FXIBCLR##kind(const type* i, const void* pos);       \
+    FOR_EXPORT type FOR_FORTRAN_CALL _FXIIBCLR##kind(const type* i, const void* pos);      \
+    FOR_EXPORT int32_t FOR_FORTRAN_CALL _FXBTEST##kind(const type* i, const void* pos);    \
+    FOR_EXPORT int32_t FOR_FORTRAN_CALL _FXIBTEST##kind(const type* i, const void* pos);   \
+    FOR_EXPORT type FOR_FORTRAN_CALL _FXIAND##kind(const type* a, const type* b);          \
+    FOR_EXPORT type FOR_FORTRAN_CALL _FXIIAND##kind(const type* a, const type* b);         \
+    FOR_EXPORT type FOR_FORTRAN_CALL _FXIOR##kind(const type* a, const type* b);           \
+    FOR_EXPORT type FOR_FORTRAN_CALL _FXIIOR##kind(const type* a, const type* b);          \
+    FOR_EXPORT type FOR_FORTRAN_CALL _FXIEOR##kind(const type* a, const type* b);          \
+    FOR_EXPORT type FOR_FORTRAN_CALL _FXIIEOR##kind(const type* a, const type* b);         \
+    FOR_EXPORT type FOR_FORTRAN_CALL _FXNOT##kind(const type* i);                          \
+    FOR_EXPORT type FOR_FORTRAN_CALL _FXINOT##kind(const type* i);                         \
+    FOR_EXPORT type FOR_FORTRAN_CALL _FXISHFT##kind(const type* i, const void* shift);     \
+    FOR_EXPORT type FOR_FORTRAN_CALL _FXIISHFT##kind(const type* i, const void* shift);
+/* IBCHNG, ISHL, ISHA and ISHC exist for INTEGER(2) and INTEGER(4). */
+#define VORNMD_FX_BITS_SHORT(kind, type)                                                   \
+    FOR_EXPORT type FOR_FORTRAN_CALL _FXIBCHNG##kind(const type* i, const void* pos);      \
+    FOR_EXPORT type FOR_FORTRAN_CALL _FXIIBCHNG##kind(const type* i, const void* pos);     \
+    FOR_EXPORT type FOR_FORTRAN_CALL _FXISHL##kind(const type* i, const void* shift);      \
+    FOR_EXPORT type FOR_FORTRAN_CALL _FXIISHL##kind(const type* i, const void* shift);     \
+    FOR_EXPORT type FOR_FORTRAN_CALL _FXISHA##kind(const type* i, const void* shift);      \
+    FOR_EXPORT type FOR_FORTRAN_CALL _FXIISHA##kind(const type* i, const void* shift);     \
+    FOR_EXPORT type FOR_FORTRAN_CALL _FXISHC##kind(const type* i, const void* shift);      \
+    FOR_EXPORT type FOR_FORTRAN_CALL _FXIISHC##kind(const type* i, const void* shift);
+VORNMD_FX_BITS(2, int16_t)
+VORNMD_FX_BITS(4, int32_t)
+VORNMD_FX_BITS(8, int64_t)
+VORNMD_FX_BITS_SHORT(2, int16_t)
+VORNMD_FX_BITS_SHORT(4, int32_t)
+#undef VORNMD_FX_BITS
+#undef VORNMD_FX_BITS_SHORT
+
+/* IBITS by value: (i shifted right arithmetically by pos) AND (2**len - 1). */
+FOR_EXPORT int8_t _FIibits1(int32_t i, int32_t pos, int32_t len);
+FOR_EXPORT int16_t _FIibits2(int32_t i, int32_t pos, int32_t len);
+FOR_EXPORT int32_t _FIibits4(int32_t i, int32_t pos, int32_t len);
+/* ISHFTC by value on the low `bits` bits (8, 16 or 32) of i; SIZE and SHIFT out of range
+   are severe errors. */
+FOR_EXPORT int32_t ishftc(int32_t i, int32_t shift, int32_t size, int32_t bits);
+
+/* 64-bit integer support. The divisions raise the processor's divide exception for a
+   zero divisor. */
+FOR_EXPORT int64_t _OtsMultiply64(int64_t a, int64_t b);
+FOR_EXPORT int64_t _OtsDivide64(int64_t a, int64_t b);
+FOR_EXPORT uint64_t _OtsDivide64Unsigned(uint64_t a, uint64_t b);
+FOR_EXPORT int64_t _OtsRemainder64(int64_t a, int64_t b);
+FOR_EXPORT uint64_t _OtsRemainder64Unsigned(uint64_t a, uint64_t b);
+FOR_EXPORT int64_t _OtsModulus64(int64_t a, int64_t b);
+FOR_EXPORT int64_t _OtsShiftLeft64(int64_t a, uint32_t count);
+FOR_EXPORT int64_t _OtsShiftRight64(int64_t a, uint32_t count);
+FOR_EXPORT uint64_t _OtsShiftRight64Unsigned(uint64_t a, uint32_t count);
+/* The low byte of count is a signed count: left when >= 0, else right. */
+FOR_EXPORT int64_t _OtsShift64(int64_t a, int32_t count);
+FOR_EXPORT uint64_t _OtsShift64Unsigned(uint64_t a, int32_t count);
+
+/* Bit fields at a signed bit offset from a base address, of 0 to 32 bits. */
+FOR_EXPORT int32_t _OtsFieldExtractSigned(const void* base, int32_t bit_offset, int32_t size);
+FOR_EXPORT uint32_t _OtsFieldExtractUnsigned(const void* base, int32_t bit_offset,
+                                             int32_t size);
+FOR_EXPORT void _OtsFieldInsert(void* base, int32_t bit_offset, int32_t size, uint32_t value);
+
+/* Byte fills and moves; lengths of 0 or less do nothing, overlapping moves are handled. */
+FOR_EXPORT void _Ots_Fill(void* destination, int32_t length, int32_t byte);
+FOR_EXPORT void _OtsFill(void* destination, int32_t length, int32_t byte);
+FOR_EXPORT void _Ots_Move(void* destination, int32_t length, const void* source);
+FOR_EXPORT void _OtsMove(void* destination, int32_t length, const void* source);
+FOR_EXPORT void _Ots_Move_Minimum(void* destination, int32_t destination_length,
+                                  const void* source, int32_t source_length);
+FOR_EXPORT void _OtsMoveMinimum(void* destination, int32_t destination_length,
+                                const void* source, int32_t source_length);
+
 #ifdef __cplusplus
 }
 #endif
