@@ -15,7 +15,7 @@ struct oracle_line {
 
     const std::string& operator[](size_t i) const { return words.at(i); }
     size_t size() const { return words.size(); }
-    long number(size_t i) const { return std::strtol(words.at(i).c_str(), nullptr, 10); }
+    long long number(size_t i) const { return std::strtoll(words.at(i).c_str(), nullptr, 10); }
     uint64_t pattern(size_t i) const { return std::strtoull(words.at(i).c_str(), nullptr, 16); }
     // The values of a "key count value..." line whose values start at word `first`.
     std::vector<uint64_t> patterns(size_t first) const {
