@@ -45,16 +45,12 @@ inline int index(std::string_view s, std::string_view sub, bool back) {
     return found;
 }
 
-inline bool member(char c, std::string_view set) {
-    for (char m : set)
-        if (m == c) return true;
-    return false;
-}
-
 inline int scan(std::string_view s, std::string_view set, bool back, bool in_set) {
+    bool member[256] = {};
+    for (char m : set) member[static_cast<unsigned char>(m)] = true;
     int found = 0;
     for (size_t i = 0; i < s.size(); ++i) {
-        if (member(s[i], set) == in_set) {
+        if (member[static_cast<unsigned char>(s[i])] == in_set) {
             found = static_cast<int>(i) + 1;
             if (!back) break;
         }
