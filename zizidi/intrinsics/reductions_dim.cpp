@@ -129,11 +129,20 @@ inline bool mask_true(const char* address) {
     }
 }
 
-// Adds a contiguous run of the argument into consecutive result elements.
+// Combines a contiguous run of the argument into consecutive result elements. Four at a
+// time, so that the compiler may pair them in vector registers (each element's own
+// sequence of steps is unchanged).
 template <class Op>
 void combine_contiguous(typename Op::element* __restrict r,
                         const typename Op::element* __restrict a, for_sword n) {
-    for (for_sword i = 0; i < n; ++i) Op::combine(r[i], a[i]);
+    for_sword i = 0;
+    for (; n - i >= 4; i += 4) {
+        Op::combine(r[i], a[i]);
+        Op::combine(r[i + 1], a[i + 1]);
+        Op::combine(r[i + 2], a[i + 2]);
+        Op::combine(r[i + 3], a[i + 3]);
+    }
+    for (; i < n; ++i) Op::combine(r[i], a[i]);
 }
 
 // One run of the first dimension: into one result element (reducing along it, result_step
