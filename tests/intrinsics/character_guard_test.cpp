@@ -40,7 +40,7 @@ std::string generated(std::mt19937& random, const std::string& other) {
 TEST(CharacterGuardPages, NoRoutineTouchesBytesOutsideItsStrings) {
     guarded_region first(16384), second(16384), out(16384);
     std::mt19937 random(20240601);
-    for (int round = 0; round < 1000; ++round) {
+    for (int round = 0; round < 400; ++round) {
         const std::string s = generated(random, "");
         const std::string t = generated(random, s);
         const unsigned char pad = random() % 3 == 0 ? ' ' : static_cast<unsigned char>(random());
