@@ -409,12 +409,9 @@ TEST(BitIntrinsicsErrors, IshftcSizeAndShiftOutOfRangeEndTheProgram) {
         {1, -5, 4, 16, "zizidi: severe (713): SHIFT argument (-5) to ISHFTC intrinsic out of range\r\n", 713},
     };
     for (const auto& c : cases) {
-        test::child_options options;
-        options.env.emplace_back("FOR_DISABLE_DIAGNOSTIC_DISPLAY", test::unset_env);
-        options.env.emplace_back("FOR_DIAGNOSTIC_LOG_FILE", test::unset_env);
         test::child_result r = test::run_child([&] {
             std::printf("%d\n", ishftc(c.i, c.shift, c.size, c.bits));
-        }, options);
+        }, test::quiet_diagnostics());
         EXPECT_EQ(c.line, r.err);
         EXPECT_EQ("", r.out);
         EXPECT_EQ(c.number & 0xFF, r.exit_code);

@@ -327,13 +327,10 @@ TEST(DimReductions, ComponentSectionsWithRecordStrides) {
 // ---- Errors: each ends the program with its message ----
 
 child_result in_child(std::function<void()> body) {
-    test::child_options options;
-    for (const char* name : {"FOR_DIAGNOSTIC_LOG_FILE", "FOR_DISABLE_DIAGNOSTIC_DISPLAY", "FORT0"})
-        options.env.emplace_back(name, test::unset_env);
     return run_child([&] {
         body();
         std::printf("returned\n");
-    }, options);
+    }, test::quiet_diagnostics());
 }
 
 TEST(DimReductionErrors, DimOutOfRangeNamesTheIntrinsicAndTheRank) {
