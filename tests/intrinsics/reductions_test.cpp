@@ -401,5 +401,18 @@ TEST(DimReductionErrors, ResultTooLargeToAllocate) {
     EXPECT_EQ(718 & 0xFF, r.exit_code);
 }
 
+// A rank beyond the seven levels of the walk is a fault of the caller's descriptor.
+TEST(DimReductionErrors, RankAboveSevenIsAnInternalError) {
+    float a[1] = {};
+    for_array_descriptor array = contiguous(a, 4, {1});
+    child_result r = in_child([&] {
+        for_array_descriptor result{};
+        dimsum_r(&result, 8, &array, 1);
+    });
+    EXPECT_EQ(0u, r.err.rfind("zizidi: severe (8): internal consistency check failure, file reductions_dim, line ", 0))
+        << r.err;
+    EXPECT_EQ(8, r.exit_code);
+}
+
 }  // namespace
 }  // namespace vornmd
