@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "intrinsics/oracle_text.hpp"
-#include "support/child.hpp"
+#include "intrinsics/severe_ending.hpp"
 #include "vornmd/vornmd.h"
 
 namespace vornmd {
@@ -409,9 +409,9 @@ TEST(BitIntrinsicsErrors, IshftcSizeAndShiftOutOfRangeEndTheProgram) {
         {1, -5, 4, 16, "zizidi: severe (713): SHIFT argument (-5) to ISHFTC intrinsic out of range\r\n", 713},
     };
     for (const auto& c : cases) {
-        test::child_result r = test::run_child([&] {
+        test::child_result r = test::run_to_severe_end([&] {
             std::printf("%d\n", ishftc(c.i, c.shift, c.size, c.bits));
-        }, test::quiet_diagnostics());
+        });
         EXPECT_EQ(c.line, r.err);
         EXPECT_EQ("", r.out);
         EXPECT_EQ(c.number & 0xFF, r.exit_code);

@@ -16,14 +16,13 @@
 #include <vector>
 
 #include "intrinsics/oracle_text.hpp"
-#include "support/child.hpp"
+#include "intrinsics/severe_ending.hpp"
 #include "vornmd/vornmd.h"
 
 namespace vornmd {
 namespace {
 
 using test::child_result;
-using test::run_child;
 
 const char reductions_oracle[] =
 #include "reductions_oracle.inc"
@@ -326,13 +325,6 @@ TEST(DimReductions, ComponentSectionsWithRecordStrides) {
 
 // ---- Errors: each ends the program with its message ----
 
-child_result in_child(std::function<void()> body) {
-    return run_child([&] {
-        body();
-        std::printf("returned\n");
-    }, test::quiet_diagnostics());
-}
-
 TEST(DimReductionErrors, DimOutOfRangeNamesTheIntrinsicAndTheRank) {
     float a[2 * 3] = {};
     const for_array_descriptor array = contiguous(a, 4, {2, 3});
@@ -352,7 +344,7 @@ TEST(DimReductionErrors, DimOutOfRangeNamesTheIntrinsicAndTheRank) {
         {minv_dim_r, 3, 731, "Out of range: DIM argument to MINVAL has value 3 with ARRAY of rank 2"},
     };
     for (const auto& c : cases) {
-        child_result r = in_child([&] {
+        child_result r = test::run_to_severe_end([&] {
             for_array_descriptor result{};
             c.f(&result, 2, &array, c.dim);
         });
@@ -364,7 +356,7 @@ TEST(DimReductionErrors, DimOutOfRangeNamesTheIntrinsicAndTheRank) {
     // The masked forms check DIM as well.
     int8_t mask[6] = {};
     const for_array_descriptor m = contiguous(mask, 1, {2, 3});
-    child_result masked = in_child([&] {
+    child_result masked = test::run_to_severe_end([&] {
         for_array_descriptor result{};
         m_l1_minvd_r(&result, 2, &array, 0, 0, &m);
     });
@@ -377,7 +369,7 @@ TEST(DimReductionErrors, MaskOfAnotherShapeIsReportedBeforeDim) {
     const for_array_descriptor array = contiguous(a, 8, {2, 3});
     const for_array_descriptor wider = contiguous(mask, 4, {2, 4});
     // MAXVAL(A, DIM=5, MASK=M) with A(2,3) and M(2,4)
-    child_result r = in_child([&] {
+    child_result r = test::run_to_severe_end([&] {
         for_array_descriptor result{};
         m_l_maxvd_d(&result, 2, &array, 5, 0, &wider);
     });
@@ -393,7 +385,7 @@ TEST(DimReductionErrors, ResultTooLargeToAllocate) {
     huge.rank = 4;
     huge.dim[0] = {1, 4, 1};
     for (int k = 1; k < 4; ++k) huge.dim[k] = {0x7FFFFFFF, 4, 1};
-    child_result r = in_child([&] {
+    child_result r = test::run_to_severe_end([&] {
         for_array_descriptor result{};
         dimsum_r(&result, 4, &huge, 1);
     });
@@ -405,7 +397,7 @@ TEST(DimReductionErrors, ResultTooLargeToAllocate) {
 TEST(DimReductionErrors, RankAboveSevenIsAnInternalError) {
     float a[1] = {};
     for_array_descriptor array = contiguous(a, 4, {1});
-    child_result r = in_child([&] {
+    child_result r = test::run_to_severe_end([&] {
         for_array_descriptor result{};
         dimsum_r(&result, 8, &array, 1);
     });

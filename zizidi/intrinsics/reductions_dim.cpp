@@ -8,6 +8,7 @@
 
 #include "vornmd/intrinsics.h"
 #include "zizidi/core/fast_path.hpp"
+#include "zizidi/core/real_rounding.hpp"
 #include "zizidi/diag/for_diags.hpp"
 #include "zizidi/intrinsics/argument_errors.hpp"
 
@@ -19,18 +20,6 @@ struct complex_value {
     T re, im;
 };
 
-// The x87 keeps intermediate values wider than their type; a store through memory rounds
-// each partial result to the element type, as every step of a reduction is rounded.
-template <class T>
-inline T rounded(T value) {
-#if defined(__FLT_EVAL_METHOD__) && __FLT_EVAL_METHOD__ != 0
-    volatile T stored = value;
-    return stored;
-#else
-    return value;
-#endif
-}
-
 template <class T>
 constexpr T largest_finite() {
     if constexpr (sizeof(T) == sizeof(float)) return FLT_MAX;
@@ -38,7 +27,8 @@ constexpr T largest_finite() {
 }
 
 // Each operation: the element type, the initial value of a result element, the combining
-// step and the error numbers of its DIM checks.
+// step and the error numbers of its DIM checks. Every step is rounded to the element type
+// (on the x87 a store does it).
 template <class T>
 struct real_sum {
     using element = T;
