@@ -15,6 +15,7 @@ inline constexpr uint32_t access_denied = 5;
 inline constexpr uint32_t invalid_handle = 6;
 inline constexpr uint32_t not_enough_memory = 8;
 inline constexpr uint32_t invalid_drive = 15;
+inline constexpr uint32_t no_more_files = 18;
 inline constexpr uint32_t write_protect = 19;
 inline constexpr uint32_t bad_unit = 20;
 inline constexpr uint32_t not_ready = 21;

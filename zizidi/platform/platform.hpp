@@ -4,6 +4,8 @@
 #pragma once
 
 #include "zizidi/platform/clock.hpp"
+#include "zizidi/platform/console.hpp"
+#include "zizidi/platform/directories.hpp"
 #include "zizidi/platform/errors.hpp"
 #include "zizidi/platform/files.hpp"
 #include "zizidi/platform/handles.hpp"

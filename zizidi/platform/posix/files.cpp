@@ -259,19 +259,8 @@ handle open_file(const char* name, uint32_t desired_access, uint32_t share_mode,
     return static_cast<handle>(fd) + 1;
 }
 
-namespace {
-
-// Appends text to a bounded buffer; false when it does not fit.
-bool append(char* out, size_t cap, size_t* len, const char* text, size_t n) {
-    if (*len + n >= cap) return false;
-    std::memcpy(out + *len, text, n);
-    *len += n;
-    out[*len] = '\0';
-    return true;
-}
-
 // Removes "." and ".." components and doubled separators from an absolute path.
-size_t normalize_path(char* path) {
+size_t posix::normalize_path(char* path) {
     char* out = path;
     const char* in = path;
     while (*in) {
@@ -294,6 +283,17 @@ size_t normalize_path(char* path) {
     if (out == path) *out++ = '/';
     *out = '\0';
     return static_cast<size_t>(out - path);
+}
+
+namespace {
+
+// Appends text to a bounded buffer; false when it does not fit.
+bool append(char* out, size_t cap, size_t* len, const char* text, size_t n) {
+    if (*len + n >= cap) return false;
+    std::memcpy(out + *len, text, n);
+    *len += n;
+    out[*len] = '\0';
+    return true;
 }
 
 uint32_t copy_out(const char* text, size_t n, char* buffer, uint32_t size) {
@@ -321,7 +321,7 @@ uint32_t full_path_name(const char* name, char* buffer, uint32_t size) {
         if (!append(joined, sizeof joined, &len, "/", 1)) goto too_long;
     }
     if (!append(joined, sizeof joined, &len, name, std::strlen(name))) goto too_long;
-    len = normalize_path(joined);
+    len = posix::normalize_path(joined);
     {
         // Resolve the directory (links included); the final component need not exist.
         char* slash = std::strrchr(joined, '/');
@@ -418,15 +418,8 @@ uint32_t get_file_attributes(const char* name) {
         fail_with_errno(name == nullptr ? ENOENT : errno);
         return attribute::invalid;
     }
-    uint32_t result = 0;
-    if (S_ISDIR(st.st_mode)) result |= attribute::directory;
-    if ((st.st_mode & 0222) == 0) result |= attribute::readonly;
     const char* base = std::strrchr(name, '/');
-    base = base ? base + 1 : name;
-    if (base[0] == '.' && base[1] != '\0' && std::strcmp(base, "..") != 0)
-        result |= attribute::hidden;
-    if (result == 0) result = S_ISREG(st.st_mode) ? attribute::archive : attribute::normal;
-    return result;
+    return posix::attributes_of(st, base ? base + 1 : name);
 }
 
 bool set_file_attributes(const char* name, uint32_t attributes) {
