@@ -649,11 +649,14 @@ constexpr console_direction console_direction_of(uint8_t kind) {
     case statement_kind::pause: case statement_kind::unassigned_30: case statement_kind::stop:
     case statement_kind::write_seq_fmt:
         return console_direction::output;
-    case statement_kind::inquire: case statement_kind::read:
+    case statement_kind::inquire: case statement_kind::read: case statement_kind::getc:
         return console_direction::input;
     case statement_kind::open:
         return console_direction::leave_console;
-    case statement_kind::close:
+    // Closing, and the portability routines that position the unit or ask for its handle or
+    // position, keep the direction the last statement chose.
+    case statement_kind::close: case statement_kind::fseek: case statement_kind::handle_query:
+    case statement_kind::ftell:
         return console_direction::keep;
     default:
         return console_direction::impossible;

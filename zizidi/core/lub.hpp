@@ -221,6 +221,9 @@ struct lub {
     // Fields of the transfer and positioning layers follow here as they are added.
 };
 
+// The record number of a unit whose position is not known: low word 0x80000000, high word -1.
+inline constexpr int64_t record_number_unknown = static_cast<int64_t>(0xFFFFFFFF80000000ull);
+
 // Bits of lub::record_state.
 namespace record_state_flag {
 inline constexpr uint32_t continued = 1u << 25;  // a further subrecord follows this one

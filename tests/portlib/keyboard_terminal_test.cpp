@@ -1,0 +1,116 @@
+// Keyboard input on a terminal (a pseudo-terminal): a key at a time without echo, the two
+// codes of keys without a character, the prompt shown and ended first, and the terminal
+// given back as it was.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "format/fmt_support.hpp"
+#include "vornmd/vornmd.h"
+
+namespace vornmd::test {
+namespace {
+
+// Bytes from the terminal's master side until `wanted` has appeared or the time is up.
+std::string read_until(int master, const std::string& wanted, std::string seen, int ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (seen.find(wanted) == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+        char buffer[256];
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0) break;
+        seen.append(buffer, static_cast<size_t>(n));
+    }
+    return seen;
+}
+
+int key() {
+    char c = 0;
+    GETCHARQQ(&c, 1);
+    return static_cast<unsigned char>(c);
+}
+
+void say(const std::string& text) {
+    if (write(1, text.data(), text.size()) < 0) _exit(95);
+}
+
+// The program on the terminal: a prompt, then keys, then characters written one by one.
+void program() {
+    // WRITE (6, '(A)', ADVANCE='NO') 'Key? '
+    Format f("(A)");
+    Items it;
+    it.chars("NO").chars("Key? ").end();
+    if (write_seq(6, f, it, advance_flags) != 0) _exit(94);
+    const int first = key();
+    const int waiting = PEEKCHARQQ();  // nothing typed since
+    say("<" + std::to_string(first) + " " + std::to_string(waiting) + ">");
+    const int up_prefix = key();
+    const int waiting_second = PEEKCHARQQ();  // the key's second code
+    const int up_code = key();
+    const int f1_prefix = key();
+    const int f1_code = key();
+    struct termios mode;
+    const bool restored = tcgetattr(0, &mode) == 0 && (mode.c_lflag & ECHO) && (mode.c_lflag & ICANON);
+    say("<" + std::to_string(up_prefix) + " " + std::to_string(waiting_second) + " " +
+        std::to_string(up_code) + " " + std::to_string(f1_prefix) + " " + std::to_string(f1_code) +
+        (restored ? " restored>" : " raw>"));
+    for (char c : std::string("ok\n"))
+        if (__msportlib_d_writechar(6, static_cast<unsigned char>(c)) != 0) _exit(96);
+}
+
+TEST(GetCharTerminal, KeysWithoutEchoAfterThePrompt) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(0, grantpt(master));
+    ASSERT_EQ(0, unlockpt(master));
+    const std::string slave_name = ptsname(master);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setsid();
+        const int slave = open(slave_name.c_str(), O_RDWR);
+        if (slave < 0) _exit(90);
+        dup2(slave, 0);
+        dup2(slave, 1);
+        close(master);
+        program();
+        _exit(0);
+    }
+    // The prompt and its line end arrive before anything is typed.
+    std::string seen = read_until(master, "Key? \r\n", "", 10000);
+    EXPECT_EQ("Key? \r\n", seen);
+    ASSERT_EQ(1, write(master, "k", 1));
+    seen = read_until(master, "<107 0>", seen, 10000);
+    EXPECT_EQ("Key? \r\n<107 0>", seen) << "the key was echoed or not taken alone";
+    // Up arrow, then F1.
+    const char keys[] = "\x1b[A\x1bOP";
+    ASSERT_EQ(static_cast<ssize_t>(sizeof keys - 1), write(master, keys, sizeof keys - 1));
+    // The characters written appear as they are written; the line ends with the record's
+    // CR LF, whose LF the terminal shows as CR LF.
+    seen = read_until(master, "ok\r\r\n", seen, 10000);
+    EXPECT_EQ("Key? \r\n<107 0><224 1 72 0 59 restored>ok\r\r\n", seen);
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    close(master);
+}
+
+}  // namespace
+}  // namespace vornmd::test
