@@ -67,23 +67,27 @@ TEST(Sort, EveryNumericTypeLikeTheStandardSort) {
     }
 }
 
-TEST(Sort, LongCharactersByteByByte) {
-    // CHARACTER(5) array(500) with bytes of the whole range
-    std::mt19937 random(5);
-    std::vector<std::string> words(500);
-    std::string packed;
-    for (std::string& w : words) {
-        for (int i = 0; i < 5; ++i) w.push_back(static_cast<char>(random() % 4 == 0 ? 0xE0 + i : 'a' + random() % 3));
-        packed += w;
+TEST(Sort, CharactersOfEveryLengthByteByByte) {
+    // CHARACTER(len) array(500), few distinct bytes (high ones too), so that long elements
+    // often agree in their first bytes
+    for (size_t length : {size_t{1}, size_t{5}, size_t{8}, size_t{9}, size_t{13}}) {
+        std::mt19937 random(static_cast<uint32_t>(length));
+        std::vector<std::string> words(500);
+        std::string packed;
+        for (std::string& w : words) {
+            for (size_t i = 0; i < length; ++i)
+                w.push_back(static_cast<char>(random() % 4 == 0 ? 0xE0 + random() % 2 : 'a' + random() % 2));
+            packed += w;
+        }
+        // The expected order: memcmp compares bytes as unsigned values.
+        std::sort(words.begin(), words.end(), [length](const std::string& a, const std::string& b) {
+            return std::memcmp(a.data(), b.data(), length) < 0;
+        });
+        EXPECT_EQ(500, sort(packed.data(), 500, static_cast<int32_t>(length)));
+        std::string expected;
+        for (const std::string& w : words) expected += w;
+        EXPECT_EQ(expected, packed) << length;
     }
-    // The expected order: memcmp compares bytes as unsigned values.
-    std::sort(words.begin(), words.end(), [](const std::string& a, const std::string& b) {
-        return std::memcmp(a.data(), b.data(), 5) < 0;
-    });
-    EXPECT_EQ(500, sort(packed.data(), 500, 5));
-    std::string expected;
-    for (const std::string& w : words) expected += w;
-    EXPECT_EQ(expected, packed);
 }
 
 TEST(Sort, NotANumberComesFirst) {

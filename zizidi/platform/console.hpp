@@ -13,8 +13,8 @@ bool console_key_waiting();
 // ...) arrives as two calls, 0 or 224 first, then its code. From a pipe or a file the next
 // byte. -1 when the input has ended or cannot be read.
 int console_read_key();
-// Beep: a tone of the frequency (hertz) for the duration (milliseconds); the call returns
-// when the duration has passed.
+// Beep: a tone of the frequency (hertz) for the duration (milliseconds); a frequency of 0
+// only waits. The call returns when the duration has passed.
 void beep(uint32_t frequency, uint32_t duration_ms);
 
 }  // namespace vornmd::plat

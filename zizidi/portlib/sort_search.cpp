@@ -132,24 +132,60 @@ void heap_sort(uint8_t* data, size_t count, size_t size, comparison compare) {
     }
 }
 
-// CHARACTER elements: the addresses are sorted, then the elements copied into that order.
-bool sort_characters_by_address(uint8_t* data, size_t count, size_t length) {
-    auto** order = static_cast<const uint8_t**>(std::malloc(count * sizeof(uint8_t*)));
+// CHARACTER elements by keys: the first eight bytes of an element, read as a big-endian
+// number, order elements as their bytes do. Elements of up to eight bytes are sorted as
+// those numbers alone; longer ones by the number and then their other bytes, the elements
+// being copied into the order found. False when the work memory cannot be had.
+constexpr size_t key_bytes = sizeof(uint64_t);
+
+uint64_t key_of(const uint8_t* element, size_t length) {
+    uint64_t key = 0;
+    const size_t n = length < key_bytes ? length : key_bytes;
+    for (size_t i = 0; i < n; ++i) key |= uint64_t{element[i]} << (8 * (key_bytes - 1 - i));
+    return key;
+}
+
+bool sort_short_characters(uint8_t* data, size_t count, size_t length) {
+    auto* keys = static_cast<uint64_t*>(std::malloc(count * sizeof(uint64_t)));
+    if (keys == nullptr) return false;
+    for (size_t i = 0; i < count; ++i) keys[i] = key_of(data + i * length, length);
+    std::sort(keys, keys + count);
+    for (size_t i = 0; i < count; ++i)
+        for (size_t b = 0; b < length; ++b)
+            data[i * length + b] = static_cast<uint8_t>(keys[i] >> (8 * (key_bytes - 1 - b)));
+    std::free(keys);
+    return true;
+}
+
+struct keyed_element {
+    uint64_t key;
+    const uint8_t* element;
+};
+
+bool sort_long_characters(uint8_t* data, size_t count, size_t length) {
+    auto* order = static_cast<keyed_element*>(std::malloc(count * sizeof(keyed_element)));
     auto* sorted = static_cast<uint8_t*>(std::malloc(count * length));
     if (order == nullptr || sorted == nullptr) {
         std::free(order);
         std::free(sorted);
         return false;
     }
-    for (size_t i = 0; i < count; ++i) order[i] = data + i * length;
-    std::sort(order, order + count, [length](const uint8_t* a, const uint8_t* b) {
-        return std::memcmp(a, b, length) < 0;
+    for (size_t i = 0; i < count; ++i) order[i] = {key_of(data + i * length, length), data + i * length};
+    const size_t rest = length - key_bytes;
+    std::sort(order, order + count, [rest](const keyed_element& a, const keyed_element& b) {
+        if (a.key != b.key) return a.key < b.key;
+        return std::memcmp(a.element + key_bytes, b.element + key_bytes, rest) < 0;
     });
-    for (size_t i = 0; i < count; ++i) std::memcpy(sorted + i * length, order[i], length);
+    for (size_t i = 0; i < count; ++i) std::memcpy(sorted + i * length, order[i].element, length);
     std::memcpy(data, sorted, count * length);
     std::free(order);
     std::free(sorted);
     return true;
+}
+
+bool sort_characters_by_key(uint8_t* data, size_t count, size_t length) {
+    return length <= key_bytes ? sort_short_characters(data, count, length)
+                               : sort_long_characters(data, count, length);
 }
 
 void sort_elements(uint8_t* data, size_t count, element_type type) {
@@ -168,7 +204,7 @@ void sort_elements(uint8_t* data, size_t count, element_type type) {
     case element_kind::int2: sorted = sort_typed<int16_t>(data, count, sort_integers<int16_t>); break;
     case element_kind::int4: sorted = sort_typed<int32_t>(data, count, sort_integers<int32_t>); break;
     case element_kind::character:
-        sorted = fast_paths && sort_characters_by_address(data, count, type.size);
+        sorted = fast_paths && sort_characters_by_key(data, count, type.size);
         break;
     case element_kind::invalid: return;
     }

@@ -7,10 +7,10 @@
 namespace vornmd {
 namespace {
 
-// __FF_error numbers its conditions from error 540 on; the windowed library's messages are
-// of their own class.
-constexpr int ff_error_first_number = 540;
-constexpr int window_library_index = error_number::window_library_in_console - ff_error_first_number;
+// __FF_error numbers its conditions from the subscript message (error 540) on; the
+// windowed library's messages are of their own class.
+constexpr int window_library_index =
+    error_number::window_library_in_console - error_number::subscript_expression_out_of_range;
 constexpr int window_library_class = 17;
 static_assert(window_library_index == 115, "error 655 is entry 115 of __FF_error's family");
 

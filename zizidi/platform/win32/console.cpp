@@ -54,8 +54,9 @@ int console_read_key() {
 }
 
 void beep(uint32_t frequency, uint32_t duration_ms) {
-    // Beep refuses frequencies it cannot make; the call still takes its time.
-    if (!Beep(frequency, duration_ms)) Sleep(duration_ms);
+    // No tone only waits; Beep refuses frequencies it cannot make, and the call still
+    // takes its time.
+    if (frequency == 0 || !Beep(frequency, duration_ms)) Sleep(duration_ms);
 }
 
 }  // namespace vornmd::plat
