@@ -93,14 +93,14 @@ program portlib_calls
   integer(c_int32_t) :: bytes(4)
 
   ! Directories and full paths, relative to the run's own folder
-  write (6, '(A,I2)') 'MAKEDIRQQ   ', makedirqq('sub', 3)
-  write (6, '(A,I2)') 'CHANGEDIRQQ ', changedirqq('sub', 3)
+  write (6, '(A,I2)') 'MAKEDIRQQ   ', makedirqq('sub', len('sub'))
+  write (6, '(A,I2)') 'CHANGEDIRQQ ', changedirqq('sub', len('sub'))
   text = ' '
   n = getdrivedirqq(text, len(text))
   write (6, '(A,A)') 'GETDRIVEDIRQQ ', text(1:n)
-  n = fullpathqq('x.txt', 5, text, len(text))
+  n = fullpathqq('x.txt', len('x.txt'), text, len(text))
   write (6, '(A,A)') 'FULLPATHQQ ', text(1:n)
-  n = splitpathqq('C:\a\b.c', 8, drive, len(drive), dir, len(dir), name, len(name), ext, len(ext))
+  n = splitpathqq('C:\a\b.c', len('C:\a\b.c'), drive, len(drive), dir, len(dir), name, len(name), ext, len(ext))
   write (6, '(A,5(A,A))') 'SPLITPATHQQ', ' [', trim(drive), '] [', trim(dir), '] [', &
                           trim(name), '] [', trim(ext), ']'
 
@@ -115,23 +115,23 @@ program portlib_calls
   found = 0
   total = 0
   do
-    n = getfileinfoqq('*.dat', 5, info, handle)
+    n = getfileinfoqq('*.dat', len('*.dat'), info, handle)
     if (n == 0) exit
     found = found + 1
     total = total + info%length
   end do
   write (6, '(A,3I4)') 'GETFILEINFOQQ', found, total, handle
-  write (6, '(A,I2)') 'RENAMEFILEQQ ', renamefileqq('f1.dat', 6, 'g1.dat', 6)
-  write (6, '(A,I2)') 'DELFILESQQ ', delfilesqq('f*.dat', 6)
-  write (6, '(A,I2)') 'DELFILESQQ ', delfilesqq('.\g1.dat', 8)
-  write (6, '(A,I2)') 'CHANGEDIRQQ ', changedirqq('..', 2)
-  write (6, '(A,I2)') 'DELDIRQQ   ', deldirqq('sub', 3)
-  write (6, '(A,I2,I3)') 'DELDIRQQ   ', deldirqq('sub', 3), getlasterrorqq()
+  write (6, '(A,I2)') 'RENAMEFILEQQ ', renamefileqq('f1.dat', len('f1.dat'), 'g1.dat', len('g1.dat'))
+  write (6, '(A,I2)') 'DELFILESQQ ', delfilesqq('f*.dat', len('f*.dat'))
+  write (6, '(A,I2)') 'DELFILESQQ ', delfilesqq('.\g1.dat', len('.\g1.dat'))
+  write (6, '(A,I2)') 'CHANGEDIRQQ ', changedirqq('..', len('..'))
+  write (6, '(A,I2)') 'DELDIRQQ   ', deldirqq('sub', len('sub'))
+  write (6, '(A,I2,I3)') 'DELDIRQQ   ', deldirqq('sub', len('sub')), getlasterrorqq()
 
   ! The environment and the arguments
-  write (6, '(A,I2)') 'SETENVQQ ', setenvqq('vornmd_demo=yes', 15)
+  write (6, '(A,I2)') 'SETENVQQ ', setenvqq('vornmd_demo=yes', len('vornmd_demo=yes'))
   value = ' '
-  n = getenvqq('Vornmd_Demo', 11, value, len(value))
+  n = getenvqq('Vornmd_Demo', len('Vornmd_Demo'), value, len(value))
   write (6, '(A,I2,1X,A)') 'GETENVQQ ', n, trim(value)
   argument = 0
   call getarg_qq(argument, text, len(text), status)
@@ -152,8 +152,8 @@ program portlib_calls
                                               count, size_code)
 
   ! Other programs, with an argument of blanks in quotes and no command interpreter
-  write (6, '(A,I3)') 'RUNQQ ', runqq('sh', 2, '-c "exit 5" ignored;', 21)
-  write (6, '(A,I3)') 'RUNQQ ', runqq('vornmd-no-such-program', 22, '', 0)
+  write (6, '(A,I3)') 'RUNQQ ', runqq('sh', len('sh'), '-c "exit 5" ignored;', len('-c "exit 5" ignored;'))
+  write (6, '(A,I3)') 'RUNQQ ', runqq('vornmd-no-such-program', len('vornmd-no-such-program'), '', len(''))
 
   ! A unit's data committed, then read back character by character
   open (31, file='chars.txt', status='replace')

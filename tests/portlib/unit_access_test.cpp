@@ -237,6 +237,20 @@ TEST(UnitAccess, StandardUnitsConnectThemselves) {
     EXPECT_EQ("abcd\r\n\r\np: xy\r\n", r.out);
 }
 
+TEST(WriteChar, ConsoleLinesUnderFortranCarriageControl) {
+    // OPEN (40, FILE='CON', CARRIAGECONTROL='FORTRAN'); WRITE ' one'; chars x y LF;
+    // WRITE ' two'; CLOSE: each line as the console shows it, with no line lost or doubled
+    child_result r = run_child([] {
+        ASSERT_EQ(0, open_file(40, "CON", {{open_key::carriage_control, "FORTRAN"}}));
+        ASSERT_EQ(0, write_line(40, " one"));
+        for (int b : {int{'x'}, int{'y'}, int{'\n'}}) EXPECT_EQ(0, __msportlib_d_writechar(40, b));
+        ASSERT_EQ(0, write_line(40, " two"));
+        EXPECT_EQ(0, close_unit(40));
+    });
+    EXPECT_EQ(0, r.exit_code) << r.err;
+    EXPECT_EQ("one\r\nxy\r\ntwo\r\n", r.out);
+}
+
 TEST(UnitAccess, ConsoleByNameReadsTheInput) {
     // OPEN (30, FILE='CON');  c = __msportlib_d_readchar(30)
     child_options opts;
@@ -246,11 +260,17 @@ TEST(UnitAccess, ConsoleByNameReadsTheInput) {
             ASSERT_EQ(0, open_file(30, "CON"));
             const int32_t first = __msportlib_d_readchar(30);
             const int32_t second = __msportlib_d_readchar(30);
-            std::printf("%d %d", first, second);
+            // The handle and position queries and a seek keep the direction chosen last.
+            const bool has_handle = __msportlib_d_gethandle(30, nullptr, nullptr) != -1;
+            const int32_t seek = __msportlib_d_fseek(30, 0, 0);
+            const int32_t position = __msportlib_d_curpos(30);
+            std::printf("%d %d %d %d %d", first, second, has_handle, seek, position);
         },
         opts);
     EXPECT_EQ(0, r.exit_code) << r.err;
-    EXPECT_EQ("113 -2", r.out);
+    EXPECT_EQ("", r.err);
+    // The input is a pipe: it cannot be positioned.
+    EXPECT_EQ("113 -2 1 -1 -1", r.out);
 }
 
 }  // namespace
