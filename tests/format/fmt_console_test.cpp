@@ -2,76 +2,34 @@
 // terminal before the READ that follows waits for input (checked on a pseudo-terminal).
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "format/fmt_support.hpp"
 #include "support/child.hpp"
+#include "support/terminal.hpp"
 
 namespace vornmd::test {
 namespace {
 
-// Bytes from the terminal's master side until `wanted` has appeared or the time is up.
-std::string read_until(int master, const std::string& wanted, std::string seen, int ms) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (seen.find(wanted) == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) break;
-        pollfd p{master, POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
-        char buffer[256];
-        const ssize_t n = read(master, buffer, sizeof buffer);
-        if (n <= 0) break;
-        seen.append(buffer, static_cast<size_t>(n));
-    }
-    return seen;
-}
-
 // Runs `program` with standard input and output on a new pseudo-terminal. The prompt must
 // show before any input is typed; then a line is typed and the program's answer awaited.
 void converse(void (*program)()) {
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(0, grantpt(master));
-    ASSERT_EQ(0, unlockpt(master));
-    const std::string slave_name = ptsname(master);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        setsid();
-        const int slave = open(slave_name.c_str(), O_RDWR);
-        if (slave < 0) _exit(90);
-        dup2(slave, 0);
-        dup2(slave, 1);
-        close(master);
-        program();
-        _exit(0);
-    }
+    Terminal t;
+    ASSERT_TRUE(start_on_terminal(program, &t));
     // The prompt arrives while the program waits in its READ: nothing has been typed yet.
-    std::string seen = read_until(master, "Name? ", "", 10000);
+    std::string seen = read_until(t.master, "Name? ", "", 10000);
     EXPECT_EQ("Name? ", seen);
     int status = 0;
-    EXPECT_EQ(0, waitpid(pid, &status, WNOHANG)) << "the program did not wait for input";
+    EXPECT_EQ(0, waitpid(t.pid, &status, WNOHANG)) << "the program did not wait for input";
     const char line[] = "bob\n";
-    ASSERT_EQ(static_cast<ssize_t>(sizeof line - 1), write(master, line, sizeof line - 1));
-    seen = read_until(master, "Hi bob", seen, 10000);
+    ASSERT_EQ(static_cast<ssize_t>(sizeof line - 1), write(t.master, line, sizeof line - 1));
+    seen = read_until(t.master, "Hi bob", seen, 10000);
     EXPECT_NE(std::string::npos, seen.find("Name? bob")) << seen;
     EXPECT_NE(std::string::npos, seen.find("Hi bob")) << seen;
-    if (waitpid(pid, &status, 0) != pid) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
+    status = finish_on_terminal(&t);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    close(master);
 }
 
 // READ (5,'(A)') name   then   WRITE (6,'(A,A)') 'Hi ', name

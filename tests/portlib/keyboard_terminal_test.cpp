@@ -3,40 +3,16 @@
 // given back as it was.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <termios.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "format/fmt_support.hpp"
+#include "support/terminal.hpp"
 #include "vornmd/vornmd.h"
 
 namespace vornmd::test {
 namespace {
-
-// Bytes from the terminal's master side until `wanted` has appeared or the time is up.
-std::string read_until(int master, const std::string& wanted, std::string seen, int ms) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (seen.find(wanted) == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) break;
-        pollfd p{master, POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
-        char buffer[256];
-        const ssize_t n = read(master, buffer, sizeof buffer);
-        if (n <= 0) break;
-        seen.append(buffer, static_cast<size_t>(n));
-    }
-    return seen;
-}
 
 int key() {
     char c = 0;
@@ -73,43 +49,23 @@ void program() {
 }
 
 TEST(GetCharTerminal, KeysWithoutEchoAfterThePrompt) {
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(0, grantpt(master));
-    ASSERT_EQ(0, unlockpt(master));
-    const std::string slave_name = ptsname(master);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        setsid();
-        const int slave = open(slave_name.c_str(), O_RDWR);
-        if (slave < 0) _exit(90);
-        dup2(slave, 0);
-        dup2(slave, 1);
-        close(master);
-        program();
-        _exit(0);
-    }
+    Terminal t;
+    ASSERT_TRUE(start_on_terminal(program, &t));
     // The prompt and its line end arrive before anything is typed.
-    std::string seen = read_until(master, "Key? \r\n", "", 10000);
+    std::string seen = read_until(t.master, "Key? \r\n", "", 10000);
     EXPECT_EQ("Key? \r\n", seen);
-    ASSERT_EQ(1, write(master, "k", 1));
-    seen = read_until(master, "<107 0>", seen, 10000);
+    ASSERT_EQ(1, write(t.master, "k", 1));
+    seen = read_until(t.master, "<107 0>", seen, 10000);
     EXPECT_EQ("Key? \r\n<107 0>", seen) << "the key was echoed or not taken alone";
     // Up arrow, then F1.
     const char keys[] = "\x1b[A\x1bOP";
-    ASSERT_EQ(static_cast<ssize_t>(sizeof keys - 1), write(master, keys, sizeof keys - 1));
+    ASSERT_EQ(static_cast<ssize_t>(sizeof keys - 1), write(t.master, keys, sizeof keys - 1));
     // The characters written appear as they are written; the line ends with the record's
     // CR LF, whose LF the terminal shows as CR LF.
-    seen = read_until(master, "ok\r\r\n", seen, 10000);
+    seen = read_until(t.master, "ok\r\r\n", seen, 10000);
     EXPECT_EQ("Key? \r\n<107 0><224 1 72 0 59 restored>ok\r\r\n", seen);
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
+    const int status = finish_on_terminal(&t);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    close(master);
 }
 
 }  // namespace

@@ -23,6 +23,16 @@ uint32_t full_path_of(const char* name, char* full) {
     return length < full_path_room ? length : 0;
 }
 
+// The full path of a CHARACTER argument into `full`; 0 with the indicator set (ENOMEM when
+// the name cannot be copied, EINVAL when it has no full path).
+uint32_t full_path_of_argument(const char* argument, int32_t length, char* full) {
+    input_text given(argument, length);
+    if (!given.ok()) return 0;
+    const uint32_t full_length = given.length != 0 ? full_path_of(given.text, full) : 0;
+    if (full_length == 0) set_error_indicator(port_error::invalid);
+    return full_length;
+}
+
 // The parts of a full path, as offsets into it: [0, drive_end) the drive and its colon,
 // [drive_end, dir_end) the directory with its first and last separators, [dir_end,
 // name_end) the name, [name_end, end) the extension from its period on.
@@ -104,14 +114,9 @@ extern "C" {
 
 FOR_EXPORT int32_t FOR_FORTRAN_CALL FULLPATHQQ(const char* name, int32_t name_length, char* path,
                                                int32_t path_length) {
-    input_text given(name, name_length);
-    if (!given.ok()) return 0;
     char full[full_path_room];
-    const uint32_t length = given.length != 0 ? full_path_of(given.text, full) : 0;
-    if (length == 0) {
-        set_error_indicator(port_error::invalid);
-        return 0;
-    }
+    const uint32_t length = full_path_of_argument(name, name_length, full);
+    if (length == 0) return 0;
     store_text(path, path_length, full, length);
     return static_cast<int32_t>(length);
 }
@@ -121,14 +126,9 @@ FOR_EXPORT int32_t FOR_FORTRAN_CALL SPLITPATHQQ(const char* path, int32_t path_l
                                                 int32_t dir_length, char* name,
                                                 int32_t name_length, char* ext,
                                                 int32_t ext_length) {
-    input_text given(path, path_length);
-    if (!given.ok()) return 0;
     char full[full_path_room];
-    const uint32_t length = given.length != 0 ? full_path_of(given.text, full) : 0;
-    if (length == 0) {
-        set_error_indicator(port_error::invalid);
-        return 0;
-    }
+    const uint32_t length = full_path_of_argument(path, path_length, full);
+    if (length == 0) return 0;
     const path_parts p = split_path(full, length);
     store_text(drive, drive_length, full, p.drive_end);
     store_text(dir, dir_length, full + p.drive_end, p.dir_end - p.drive_end);
