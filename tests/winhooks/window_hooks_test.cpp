@@ -43,7 +43,7 @@ TEST(WindowHooks, EachRoutineEndsTheProgramWithError655) {
                 c.call();
                 std::printf("returned");
             },
-            with_env({{"FOR_DISABLE_STACK_TRACE", "true"}, {"FOR_DIAGNOSTIC_LOG_FILE", unset_env}}));
+            quiet_diagnostics({{"FOR_DISABLE_STACK_TRACE", "true"}}));
         // 0xC000028F: the severe condition's value; a POSIX status keeps its low byte.
         EXPECT_EQ(0x8F, r.exit_code) << c.name;
 #ifdef _WIN32

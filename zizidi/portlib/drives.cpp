@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "vornmd/portlib.h"
+#include "zizidi/platform/ascii_case.hpp"
 #include "zizidi/platform/platform.hpp"
 #include "zizidi/portlib/port_text.hpp"
 
@@ -20,7 +21,7 @@ char first_character(const char* argument, int32_t length) {
 
 // 1 (A:) to 26 (Z:) for a letter of either case, 0 for anything else.
 int drive_of_letter(char c) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    c = ascii::upper(c);
     return c >= 'A' && c <= 'Z' ? c - 'A' + 1 : 0;
 }
 

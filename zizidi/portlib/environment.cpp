@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "vornmd/portlib.h"
+#include "zizidi/platform/ascii_case.hpp"
 #include "zizidi/core/for_reentrancy.hpp"
 #include "zizidi/platform/platform.hpp"
 #include "zizidi/portlib/port_text.hpp"
@@ -15,8 +16,7 @@ constexpr uint32_t fail_critical_errors = 0x0001;
 constexpr int16_t no_such_argument = -1;
 
 void upper_case(char* text, size_t length) {
-    for (size_t i = 0; i < length; ++i)
-        if (text[i] >= 'a' && text[i] <= 'z') text[i] = static_cast<char>(text[i] - 'a' + 'A');
+    for (size_t i = 0; i < length; ++i) text[i] = ascii::upper(text[i]);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <climits>
 #include <cstring>
 
+#include "zizidi/platform/ascii_case.hpp"
 #include "zizidi/platform/platform.hpp"
 #include "zizidi/platform/posix/posix_internal.hpp"
 
@@ -31,7 +32,6 @@ constexpr uint64_t file_time_of_1970 = 116444736000000000ull;  // FILETIME of th
 constexpr uint64_t file_time_per_second = 10000000ull;
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 // A drive number names the one drive when it is 0 (the current drive) or 3 (C:).
 bool is_the_drive(int drive) { return drive == 0 || drive == the_drive; }
@@ -64,7 +64,7 @@ bool native_name(const char* name, char* buffer, uint32_t size) {
     }
     const char* from = name;
     if (is_letter(from[0]) && from[1] == ':') {
-        if (upper(from[0]) != 'C') {
+        if (ascii::upper(from[0]) != 'C') {
             set_last_error(win_error::invalid_drive);
             return false;
         }
