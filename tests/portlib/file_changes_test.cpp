@@ -121,14 +121,18 @@ TEST(FileTime, PackedTimeAndNow) {
     TempDir dir;
     const std::string file = dir.path("t.dat");
     ASSERT_TRUE(write_file(file, "x"));
-    // SETFILETIMEQQ(file, t): a day before the epoch, a year after it, and in 2033
-    for (int32_t when : {-86400, 86400 * 365, 2000000000}) {
+    // SETFILETIMEQQ(file, t): the epoch, a year after it, and in 2033
+    for (int32_t when : {0, 86400 * 365, 2000000000}) {
         ASSERT_EQ(1, SETFILETIMEQQ(file.data(), length_of(file), &when)) << when;
         EXPECT_EQ(when, last_write_of(file)) << when;
     }
     struct stat st;
     ASSERT_EQ(0, stat(file.c_str(), &st));
     EXPECT_EQ(2000000000, static_cast<int64_t>(st.st_mtime));
+    // A day before the epoch can be set, but has no packed time to report.
+    const int32_t before_epoch = -86400;
+    ASSERT_EQ(1, SETFILETIMEQQ(file.data(), length_of(file), &before_epoch));
+    EXPECT_EQ(-1, last_write_of(file));
     // -1: the current time
     const int32_t now = -1;
     const time_t before = std::time(nullptr);
