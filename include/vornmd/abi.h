@@ -114,6 +114,7 @@ enum { FOR_MAX_RANK = 31 };
 enum for_statement_flag {
     FOR_SF_ERR_HANDLED = 1u << 0,   /* IOSTAT= or ERR= */
     FOR_SF_END = 1u << 1,           /* END= */
+    FOR_SF_CURRENT_RECORD = 1u << 4,/* DELETE: the current record, no record number */
     FOR_SF_FORMAT_TEXT = 1u << 3,   /* the format argument is text to compile now */
     FOR_SF_BLANK_ZERO = 1u << 7,    /* connection: BLANK='ZERO' default */
     FOR_SF_CONVERT_SHIFT = 8,       /* bits 8..15: compile-time numeric conversion code */

@@ -42,6 +42,38 @@ FOR_EXPORT int for_open(for_word* frame, int32_t unit, uint32_t flags, const uin
 FOR_EXPORT int for_close(for_word* frame, int32_t unit, uint32_t flags, const uint8_t* desc,
                          const for_word* addr);
 
+/* ---- Positioning and record-access statements ---- */
+/* BACKSPACE, REWIND, ENDFILE, UNLOCK; ENDFILE takes one extra flags byte when bit 31 of the
+   flags word is set (it may connect the unit). */
+FOR_EXPORT int for_backspace(for_word* frame, int32_t unit, uint32_t flags);
+FOR_EXPORT int for_rewind(for_word* frame, int32_t unit, uint32_t flags);
+FOR_EXPORT int for_endfile(for_word* frame, int32_t unit, uint32_t flags, ...);
+FOR_EXPORT int for_unlock(for_word* frame, int32_t unit, uint32_t flags);
+/* The EOF(unit) function: the LOGICAL result (-1, or 1 on a unit connected in compatibility
+   mode, for true; 0 for false). */
+FOR_EXPORT int for_eof(for_word* frame, int32_t unit, uint32_t flags);
+/* DEFINE FILE u(records, words, U, variable): `words` 16-bit words a record; the
+   associated variable's type code selects how it is stored. */
+FOR_EXPORT int for_define_file(for_word* frame, int32_t unit, uint32_t flags, int32_t records,
+                               int32_t words, void* variable, int32_t type_code);
+/* FIND (u'r) and DELETE (u'r), or DELETE of the current record (FOR_SF_CURRENT_RECORD). The
+   _i8 forms take a signed 64-bit record number; one extra flags byte follows the record
+   number when bit 31 of the flags word is set. The 32-bit forms always pass one on. */
+FOR_EXPORT int for_find_i8(for_word* frame, int32_t unit, uint32_t flags, int64_t record, ...);
+FOR_EXPORT int for_find(for_word* frame, int32_t unit, uint32_t flags, int32_t record, ...);
+FOR_EXPORT int for_delete_i8(for_word* frame, int32_t unit, uint32_t flags, int64_t record, ...);
+FOR_EXPORT int for_delete(for_word* frame, int32_t unit, uint32_t flags, int32_t record, ...);
+/* Unformatted REWRITE of the record last transferred; further items as for_write_dir_xmit. */
+FOR_EXPORT int for_rewrite(for_word* frame, int32_t unit, uint32_t flags, const uint8_t* desc,
+                           const for_word* addr);
+FOR_EXPORT int for_rewrite_xmit(for_word* frame, const uint8_t* desc, const for_word* addr);
+
+/* ---- INQUIRE ---- */
+/* By unit, or by file (unit -1, FILE= in the list): the specifiers are a keyword list of
+   result variables; one extra flags byte follows the address list when bit 31 is set. */
+FOR_EXPORT int for_inquire(for_word* frame, int32_t unit, uint32_t flags, const uint8_t* desc,
+                           const for_word* addr, ...);
+
 /* ---- Text conversion: integers, logicals, radix digits ---- */
 /* Output: right-justified in exactly width bytes, not terminated. Input: text, length. */
 FOR_EXPORT int32_t cvt_integer_to_text(int32_t value, int32_t width, int32_t min_digits,

@@ -657,6 +657,11 @@ constexpr console_direction console_direction_of(uint8_t kind) {
     // position, keep the direction the last statement chose.
     case statement_kind::close: case statement_kind::fseek: case statement_kind::handle_query:
     case statement_kind::ftell:
+    // The positioning and record-access statements move no data: the handle stays, and
+    // the statement itself refuses a console.
+    case statement_kind::rewind: case statement_kind::backspace: case statement_kind::eof:
+    case statement_kind::delete_record: case statement_kind::define_file:
+    case statement_kind::find: case statement_kind::rewrite: case statement_kind::unlock:
         return console_direction::keep;
     default:
         return console_direction::impossible;

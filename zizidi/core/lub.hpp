@@ -74,6 +74,7 @@ inline constexpr uint32_t compat_layout = 1u << 29;
 inline constexpr uint32_t binary = 1u << 30;
 // The option_flags side of open_flag::reserved_statement_marks, cleared with them.
 inline constexpr uint32_t reserved_statement_marks = (1u << 5) | (1u << 9);
+inline constexpr uint32_t share_compat = 1u << 31;  // SHARE='COMPAT' (INQUIRE reports it)
 }  // namespace option_flag
 
 // Bits of lub::device_flags.
@@ -84,6 +85,7 @@ inline constexpr uint32_t share_deny_read = 2u;
 inline constexpr uint32_t share_deny_both = 4u;
 inline constexpr uint32_t share_deny_write = 8u;
 inline constexpr uint32_t compat_at_start = 1u << 5;
+inline constexpr uint32_t window_unit = 1u << 6;  // a window of the window library
 inline constexpr uint32_t closing_for_reopen = 1u << 8;  // set while a re-OPEN closes the old file
 inline constexpr uint32_t prompt_for_name = 1u << 9;
 inline constexpr uint32_t compat_scratch_here = 1u << 10;
@@ -221,7 +223,8 @@ struct lub {
     // Fields of the transfer and positioning layers follow here as they are added.
 };
 
-// The record number of a unit whose position is not known: low word 0x80000000, high word -1.
+// The record number of a unit whose position is not known (after positioning at the end of
+// its file): low word 0x80000000, high word -1.
 inline constexpr int64_t record_number_unknown = static_cast<int64_t>(0xFFFFFFFF80000000ull);
 
 // Bits of lub::record_state.

@@ -15,7 +15,6 @@ constexpr uint8_t line_feed = 10;
 constexpr uint8_t carriage_return = 13;
 constexpr uint8_t control_z = 26;
 constexpr uint8_t compat_end_mark = 130;
-constexpr uint8_t deleted_record_mark = '@';
 constexpr uint8_t line_feed_byte[1] = {line_feed};
 // A redirected standard input on disk is read in blocks of this size, then repositioned.
 constexpr uint32_t standard_input_block = 256;
@@ -268,6 +267,24 @@ for_status get_framed_record(lub* unit, uint8_t type) {
     return 0;
 }
 
+bool is_relative_with_marks(const lub* unit) {
+    return unit->organization == organization::relative &&
+           (unit->open_flags & open_flag::default_option) != 0;
+}
+
+// The next record of a relative file read in sequence: deleted records (and records never
+// written) are passed over, each counted; an unformatted record's data follows its mark.
+for_status get_relative_record(lub* unit) {
+    for (;;) {
+        if (for_status s = get_framed_record(unit, record_type::fixed)) return s;
+        const uint8_t mark = unit->record_limit > unit->record_cursor ? *unit->record_cursor : 0;
+        if (mark != record_deleted_mark && mark != 0) break;
+        ++unit->record_number;
+    }
+    if (is_unformatted(unit)) ++unit->record_cursor;
+    return 0;
+}
+
 // STREAM: whatever one read delivers; the rest of a block not yet consumed stays the record.
 for_status get_stream_block(lub* unit) {
     if ((unit->open_flags & open_flag::readahead_pending) && unit->record_cursor != nullptr &&
@@ -440,6 +457,9 @@ for_status get_record_generally(lub* unit) {
     const uint8_t type = normalized_type(unit);
     switch (type) {
         case record_type::fixed:
+            status = is_relative_with_marks(unit) ? get_relative_record(unit)
+                                                  : get_framed_record(unit, type);
+            break;
         case record_type::segmented:
         case record_type::variable:
             status = get_framed_record(unit, type);
@@ -502,7 +522,7 @@ for_status read_direct_record(lub* unit) {
     if (got == 0) return cond::no_such_record;
     if (unit->organization == organization::relative &&
         (unit->open_flags & open_flag::default_option) &&
-        (into[0] == deleted_record_mark || into[0] == 0))
+        (into[0] == record_deleted_mark || into[0] == 0))
         return cond::no_such_record;
     if (to_target) {
         unit->option_flags |= option_flag::read_into_target;

@@ -52,7 +52,6 @@ for_status disposition_marks(uint32_t disposition, uint32_t open_flags, uint32_t
 
 namespace {
 
-constexpr int64_t position_unknown = -2147483648LL;
 constexpr uint8_t end_file_byte = 26;
 
 bool is_blank_or_zero(uint8_t c) { return c == ' ' || c == 0; }
@@ -148,7 +147,7 @@ for_status position_at_end(lub* unit) {
             return cond::needs_seek;
         }
     }
-    unit->record_number = position_unknown;
+    unit->record_number = record_number_unknown;
     unit->option_flags &= ~option_flag::position_asis;
     return 0;
 }
@@ -564,6 +563,9 @@ for_status connection::decide_record_options() {
         df |= (req.shared || compat) ? device_flag::share_shared : device_flag::share_deny_write;
         break;
     case open_value::share::compat:
+        df |= device_flag::share_shared;
+        op |= option_flag::share_compat;
+        break;
     case open_value::share::denynone: df |= device_flag::share_shared; break;
     case open_value::share::denyrd: df |= device_flag::share_deny_read; break;
     case open_value::share::denyrw: df |= device_flag::share_deny_both; break;
@@ -702,7 +704,9 @@ for_status connection::finish_record_layout() {
         record_length += 1;
         if (carriage == carriage::fortran) record_length += 5;
     }
-    if (direct && org == organization::relative && (of & open_flag::default_option)) record_length += 1;
+    // The deletion mark of a relative file's records, whatever the access: a file written
+    // by direct access reads back sequentially.
+    if (org == organization::relative && (of & open_flag::default_option)) record_length += 1;
     if (compat && formatted && direct) record_length += 2;
     u->record_length = static_cast<uint32_t>(record_length);
 

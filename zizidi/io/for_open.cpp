@@ -117,6 +117,16 @@ uint32_t match_keyword_value(int keyword, const char* text, int32_t length) {
     return 0;
 }
 
+const char* keyword_value_word(int keyword, uint32_t value) {
+    for (const value_table& t : value_tables) {
+        if (t.keyword != keyword) continue;
+        for (int i = 0; i < t.count; ++i)
+            if (t.words[i].value == value) return t.words[i].word;
+        return nullptr;
+    }
+    return nullptr;
+}
+
 // A numeric specifier value of any integer kind.
 int64_t keyword_item_integer(const desc_item& item) {
     const void* p = item.address;
@@ -239,7 +249,8 @@ void copy_statement_options(lub* u, uint32_t flags, uint32_t extra) {
     set_bit(&u->option_flags, option_flag::no_blank_before_char, flags & FOR_SF_NO_BLANK_BEFORE_CHAR);
     set_bit(&u->option_flags, option_flag::big_endian, flags & FOR_SF_BIG_ENDIAN);
     set_bit(&u->device_flags, device_flag::prompt_for_name, flags & FOR_SF_PROMPT_BLANK_NAME);
-    set_bit(&u->device_flags, device_flag::compat_scratch_here, flags & FOR_SF_COMPAT);
+    set_bit(&u->device_flags, device_flag::compat_scratch_here | device_flag::eof_returns_one,
+            flags & FOR_SF_COMPAT);
     set_bit(&u->device_flags, device_flag::compat_widths | device_flag::compat_layout_default,
             flags & FOR_SF_COMPAT_WIDTHS);
     if (!(flags & FOR_SF_EXTRA)) extra = 0;

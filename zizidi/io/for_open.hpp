@@ -77,6 +77,9 @@ struct desc_item;
 // The value-table entry of a keyword's text (upper case, trailing blanks stripped); 0 when
 // the table has no such word or the keyword has no table.
 uint32_t match_keyword_value(int keyword, const char* text, int32_t length);
+// The value table's word for a keyword's value (the first word when several share it);
+// null when the keyword has no table or the table no such value. INQUIRE answers with it.
+const char* keyword_value_word(int keyword, uint32_t value);
 // A numeric keyword value of any integer kind.
 int64_t keyword_item_integer(const desc_item& item);
 

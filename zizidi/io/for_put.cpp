@@ -593,6 +593,14 @@ for_status write_direct_record(lub* unit) {
     return 0;
 }
 
+void begin_direct_output_record(lub* unit) {
+    unit->record_cursor = unit->buffer_base;
+    unit->record_high = nullptr;
+    if (unit->organization == organization::relative &&
+        (unit->open_flags & open_flag::default_option))
+        *unit->record_cursor++ = record_written_mark;
+}
+
 for_status prepare_for_output(lub* unit, int32_t back_off) {
     const bool readahead = (unit->open_flags & open_flag::readahead_pending) != 0;
     if (!readahead && back_off == 0) return 0;

@@ -15,6 +15,12 @@ for_status write_unformatted_record(lub* unit);
 // word is negative when more subrecords follow, the trailing one when one precedes.
 for_status write_unformatted_subrecord(lub* unit, bool more_follow, bool has_predecessor);
 for_status write_direct_record(lub* unit);
+// Starts a direct-access record at the start of the buffer; a relative file's record
+// begins with the mark of a written record.
+void begin_direct_output_record(lub* unit);
+// The first byte of a relative file's record: written, or deleted by DELETE.
+inline constexpr uint8_t record_written_mark = ' ';
+inline constexpr uint8_t record_deleted_mark = '@';
 for_status prepare_for_output(lub* unit, int32_t back_off);
 // 1 after success, -1 after failure. A count of 0 flushes held-back output. A null unit
 // writes to the standard output handle.

@@ -16,6 +16,11 @@ inline constexpr int access = 2, assoc_variable_ref = 4, assoc_variable = 5, bla
                      delim = 59, pad = 60, position = 61, recl_bytes = 65, iofocus = 66,
                      mode = 67, share = 68, title = 69, buffering = 71;
 inline constexpr int lowest = 2, highest = 71;
+// Codes of INQUIRE's result variables beyond those of OPEN (NAME= and the others shared
+// with OPEN return the unit's value under the same code).
+inline constexpr int exist = 27, named = 29, nextrec = 31, number = 33, opened = 35,
+                     direct = 37, formatted = 39, keyed = 41, sequential = 45,
+                     unformatted = 47, read = 62, readwrite = 63, write = 64, binary = 70;
 }  // namespace open_key
 
 // Values of the specifiers (0 always means "not given").

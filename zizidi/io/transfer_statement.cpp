@@ -250,7 +250,8 @@ void copy_connection_flags(lub* unit, uint32_t flags, uint32_t extra) {
              flags & FOR_SF_NO_BLANK_BEFORE_CHAR);
     const bool compat = flags & FOR_SF_COMPAT;
     copy_bit(unit->option_flags, option_flag::compat | option_flag::compat_errors, compat);
-    copy_bit(unit->device_flags, device_flag::compat_scratch_here, compat);
+    copy_bit(unit->device_flags, device_flag::compat_scratch_here | device_flag::eof_returns_one,
+             compat);
     copy_bit(unit->device_flags, device_flag::prompt_for_name, flags & FOR_SF_PROMPT_BLANK_NAME);
     copy_bit(unit->device_flags, device_flag::compat_widths | device_flag::compat_layout_default,
              flags & FOR_SF_COMPAT_WIDTHS);

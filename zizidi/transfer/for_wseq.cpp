@@ -359,6 +359,10 @@ for_status begin_unformatted_record(lub* unit) {
         start[3] = 0;
     }
     unit->record_cursor = data_start(unit);
+    // A relative file's record begins with its mark, as direct access writes it.
+    if (type == record_type::fixed && unit->organization == organization::relative &&
+        (unit->open_flags & open_flag::default_option))
+        *unit->record_cursor++ = record_written_mark;
     return 0;
 }
 

@@ -74,9 +74,6 @@ for_status append_reversed(lub* unit, const item_piece& p, Append append) {
     return 0;
 }
 
-// The associated variable of a direct-access unit receives the next record number. 0 or 48.
-for_status store_associated_variable(lub* unit);
-
 // One system write of all the bytes, bypassing held-back output (which the caller has
 // flushed); the system error is kept in the unit. False on failure.
 bool write_straight(lub* unit, const void* data, uint64_t count);

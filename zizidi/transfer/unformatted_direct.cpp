@@ -7,18 +7,13 @@
 #include "zizidi/core/extra_flags.hpp"
 #include "zizidi/io/for_get.hpp"
 #include "zizidi/io/for_put.hpp"
+#include "zizidi/io/positioning.hpp"
 #include "zizidi/transfer/unformatted.hpp"
 #include "zizidi/io/transfer_statement.hpp"
 
 namespace vornmd {
 namespace {
 
-constexpr uint8_t written_mark = ' ';
-
-bool has_deletion_marks(const lub* unit) {
-    return unit->organization == organization::relative &&
-           (unit->open_flags & open_flag::default_option) != 0;
-}
 bool runs_on(const lub* unit) { return (unit->option_flags & option_flag::binary) != 0; }
 uint32_t mark_bytes(const lub* unit) { return has_deletion_marks(unit) ? 1 : 0; }
 uint8_t* record_end(const lub* unit) { return unit->buffer_base + unit->record_length; }
@@ -27,12 +22,6 @@ for_status check_record_number(const lub* unit, int64_t record) {
     if (record < 1 || (unit->max_record != 0 && record > static_cast<int64_t>(unit->max_record)))
         return cond::record_out_of_range;
     return 0;
-}
-
-void begin_output_record(lub* unit) {
-    unit->record_cursor = unit->buffer_base;
-    unit->record_high = nullptr;
-    if (has_deletion_marks(unit)) *unit->record_cursor++ = written_mark;
 }
 
 for_status put_record(lub* unit) {
@@ -49,7 +38,7 @@ for_status append_direct(lub* unit, const uint8_t* data, uint64_t count) {
             ++unit->record_number;
             if (unit->max_record != 0 && unit->record_number > static_cast<int64_t>(unit->max_record))
                 return cond::record_out_of_range;
-            begin_output_record(unit);
+            begin_direct_output_record(unit);
             continue;
         }
         const uint64_t take = count < room ? count : room;
@@ -194,7 +183,7 @@ int start(for_word* frame, int32_t unit_number, uint32_t flags, const uint8_t* d
     if (write) {
         if (for_status s = prepare_for_output(unit, 0))
             return for__io_error(io_action::release, s, s, unit);
-        begin_output_record(unit);
+        begin_direct_output_record(unit);
     } else {
         st.writing_through = 1;
     }
@@ -208,24 +197,6 @@ lub* statement_unit(for_word* frame) {
 }
 
 }  // namespace
-
-for_status store_associated_variable(lub* unit) {
-    if (unit->assoc_variable == nullptr) return 0;
-    const int64_t next = unit->record_number;
-    void* at = unit->assoc_variable;
-    switch (unit->assoc_kind) {
-    case 5: case 6: case 14: { const int8_t v = static_cast<int8_t>(next); std::memcpy(at, &v, 1); return 0; }
-    case 7: case 8: case 15: { const int16_t v = static_cast<int16_t>(next); std::memcpy(at, &v, 2); return 0; }
-    case 11: case 12: case 17: std::memcpy(at, &next, 8); return 0;
-    default:
-        if (unit->assoc_kind >= 9 && unit->assoc_kind <= 16) {
-            const int32_t v = static_cast<int32_t>(next);
-            std::memcpy(at, &v, 4);
-            return 0;
-        }
-        return cond::invalid_argument;
-    }
-}
 
 }  // namespace vornmd
 
