@@ -304,7 +304,8 @@ TEST_F(UnitTable, ConsoleUnitWithAnImpossibleKindIsAnInternalError) {
         acquire_unit(17, &block, nullptr, statement_kind::open);
         block->device_flags |= device_flag::console_con;
         release_unit(17, false);
-        for_status status = acquire_unit(17, &block, nullptr, statement_kind::backspace);
+        // Kind 24: no statement of the library passes it.
+        for_status status = acquire_unit(17, &block, nullptr, 24);
         // Reached only if the internal error did not end the process.
         std::exit(status == cond::internal_error && block == nullptr ? 42 : 43);
     });

@@ -277,7 +277,7 @@ TEST(Backspace, BinaryFilesAndUnknownPositions) {
 }
 
 // BACKSPACE (u, IOSTAT=) on units that cannot move: 265 for direct access and relative
-// organization, 264 for a pipe; a unit never connected is left as it is.
+// organization, 264 for the console; a unit never connected is left as it is.
 TEST(Backspace, UnitsThatCannotBePositioned) {
     TempDir dir;
     const Layout direct{"direct", {{open_key::access, "DIRECT"}}, 4, 0, false};
@@ -291,6 +291,16 @@ TEST(Backspace, UnitsThatCannotBePositioned) {
     EXPECT_EQ(0, backspace(57));
     EXPECT_FALSE(find_unit(57)->open_flags & open_flag::connected);
     close_plain(57);
+
+    // The console by the name "CON" (standard output, a pipe here).
+    child_result r = run_child([] {
+        Keys k;
+        file_key(k, "CON").end();
+        ASSERT_EQ(0, open_stmt(10, k));
+        EXPECT_EQ(error_number::needs_disk_or_tape, backspace(10));
+        EXPECT_EQ(error_number::rewind_error, rewind(10));
+    }, clean_child());
+    EXPECT_EQ(0, r.exit_code) << r.out << r.err;
 }
 
 }  // namespace
