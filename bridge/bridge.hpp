@@ -13,7 +13,7 @@ namespace vornmd::bridge {
 
 // A descriptor stream and item address list that one call passes to the library.
 struct item_stream {
-    static constexpr int max_bytes = 96, max_words = 64;
+    static constexpr int max_bytes = 128, max_words = 64;  // an INQUIRE of every specifier fits
     uint8_t desc[max_bytes];
     for_word addr[max_words];
     int bytes = 0, words = 0;

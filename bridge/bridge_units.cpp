@@ -126,10 +126,6 @@ BRIDGE_ENTRY void _gfortran_st_close(void* block) {
 // Statements the library has no entry for yet.
 #define BRIDGE_MISSING(entry, what) \
     BRIDGE_ENTRY void _gfortran_##entry(void* block) { unsupported(static_cast<gf_common*>(block), what); }
-BRIDGE_MISSING(st_inquire, "the INQUIRE statement")
-BRIDGE_MISSING(st_backspace, "the BACKSPACE statement")
-BRIDGE_MISSING(st_rewind, "the REWIND statement")
-BRIDGE_MISSING(st_endfile, "the ENDFILE statement")
 BRIDGE_MISSING(st_flush, "the FLUSH statement")
 BRIDGE_MISSING(st_wait, "the WAIT statement")
 BRIDGE_MISSING(st_wait_async, "the WAIT statement")

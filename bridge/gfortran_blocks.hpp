@@ -68,6 +68,30 @@ inline constexpr int status = 7;
 inline constexpr size_t status_pointer_at = 48, status_length_at = 56;
 }  // namespace gf_close
 
+// st_parameter_inquire: flag bits (flags2 bits for the second set) and field offsets.
+namespace gf_inquire {
+inline constexpr int exist = 7, opened = 8, number = 9, named = 10, nextrec = 11, recl = 12,
+                     pos = 13, file = 14, flags2_valid = 31;
+inline constexpr size_t exist_at = 48, opened_at = 56, number_at = 64, named_at = 72,
+                        nextrec_at = 80, recl_at = 88, flags2_at = 376;
+struct place {
+    int bit;
+    size_t pointer_at, length_at;
+};
+inline constexpr place file_at{file, 104, 112};
+// The CHARACTER results of the first flag word.
+inline constexpr place access_at{15, 128, 120}, form_at{16, 136, 144}, blank_at{17, 160, 152},
+    position_at{18, 168, 176}, action_at{19, 192, 184}, delim_at{20, 200, 208},
+    pad_at{21, 224, 216}, name_at{22, 232, 240}, sequential_at{23, 256, 248},
+    direct_at{24, 264, 272}, formatted_at{25, 288, 280}, unformatted_at{26, 296, 304},
+    read_at{27, 320, 312}, write_at{28, 328, 336}, readwrite_at{29, 352, 344},
+    convert_at{30, 360, 368};
+// flags2: the specifiers of the newer standards and of -fdec.
+inline constexpr int asynchronous2 = 0, decimal2 = 1, encoding2 = 2, round2 = 3, sign2 = 4,
+                     pending2 = 5, size2 = 6, id2 = 7, stream2 = 8;
+inline constexpr place share_at{9, 512, 504}, carriagecontrol_at{10, 520, 528};
+}  // namespace gf_inquire
+
 // st_parameter_dt: flag bits and field offsets.
 namespace gf_dt {
 inline constexpr int list = 7, namelist_read = 8, rec = 9, size = 10, iolength = 11,

@@ -11,7 +11,7 @@ program unsupported
   open (51, file='result.txt', status='replace', decimal='comma', iostat=ios, iomsg=msg)
   print '(I0, 2A)', ios, ' ', trim(msg)
   open (51, file='result.txt', status='replace')
-  rewind (51, iostat=ios, iomsg=msg)
+  wait (51, iostat=ios, iomsg=msg)
   print '(I0, 2A)', ios, ' ', trim(msg)
   n = 1
   write (51, nml=group, iostat=ios, iomsg=msg)
