@@ -263,6 +263,14 @@ for_status decode_keyword_item(item_cursor* cursor, desc_item* item, array_shape
     return 0;
 }
 
+for_status next_keyword_item(item_cursor* cursor, desc_item* item, array_shape* shape,
+                             int8_t* keyword, bool* at_end) {
+    const int type = cursor->desc ? cursor->desc[0] : static_cast<int>(FOR_TYPE_END);
+    *at_end = type == FOR_TYPE_END || type == FOR_TYPE_MARKER_END || type == FOR_TYPE_BATCH;
+    if (*at_end) return 0;
+    return decode_keyword_item(cursor, item, shape, keyword);
+}
+
 int look_ahead(item_cursor cursor, int count) {
     for (;;) {
         desc_item item;

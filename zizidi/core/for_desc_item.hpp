@@ -51,6 +51,10 @@ for_status decode_item(item_cursor* cursor, desc_item* item, array_shape* shape)
 // As decode_item, then reads the keyword code and steps over it and the reserved byte.
 for_status decode_keyword_item(item_cursor* cursor, desc_item* item, array_shape* shape,
                                int8_t* keyword);
+// The next item of a keyword list (OPEN, CLOSE, INQUIRE), or its end: *at_end is set at the
+// end-of-list and batch markers (a null stream ends too), which are not read.
+for_status next_keyword_item(item_cursor* cursor, desc_item* item, array_shape* shape,
+                             int8_t* keyword, bool* at_end);
 // 0: a non-empty item follows; 2: the batch marker; 1: the list ends (count <= 1) or
 // decoding fails; 0 when the list ends and count > 1.
 int look_ahead(item_cursor cursor, int count);

@@ -16,12 +16,12 @@ namespace {
 for_status decode_close_specifiers(const uint8_t* desc, const for_word* addr, uint32_t* disposition) {
     item_cursor cursor{desc, addr};
     for (;;) {
-        const int type = cursor.desc ? cursor.desc[0] : static_cast<int>(FOR_TYPE_END);
-        if (type == FOR_TYPE_END || type == FOR_TYPE_MARKER_END || type == FOR_TYPE_BATCH) return 0;
         desc_item item;
         array_shape shape;
         int8_t keyword = 0;
-        if (for_status s = decode_keyword_item(&cursor, &item, &shape, &keyword)) return s;
+        bool at_end = false;
+        if (for_status s = next_keyword_item(&cursor, &item, &shape, &keyword, &at_end)) return s;
+        if (at_end) return 0;
         if (keyword != open_key::disposition) return cond::invalid_argument;
         if (item.type == FOR_TYPE_CHARACTER) {
             uint32_t value = match_keyword_value(open_key::disposition,

@@ -49,12 +49,12 @@ for_status decode_inquire_list(const uint8_t* desc, const for_word* addr, inquir
     item_cursor cursor{desc, addr};
     st->existence_only = true;
     for (;;) {
-        const int type = cursor.desc ? cursor.desc[0] : static_cast<int>(FOR_TYPE_END);
-        if (type == FOR_TYPE_END || type == FOR_TYPE_MARKER_END || type == FOR_TYPE_BATCH) return 0;
         desc_item item;
         array_shape shape;
         int8_t keyword = 0;
-        if (for_status s = decode_keyword_item(&cursor, &item, &shape, &keyword)) return s;
+        bool at_end = false;
+        if (for_status s = next_keyword_item(&cursor, &item, &shape, &keyword, &at_end)) return s;
+        if (at_end) return 0;
         const int code = keyword;
         const result_kind kind = code >= open_key::lowest && code <= open_key::highest
                                      ? kind_of(code) : result_kind::none;

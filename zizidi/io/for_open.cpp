@@ -148,9 +148,9 @@ for_status decode_open_specifiers(const uint8_t* desc, const for_word* addr, ope
         desc_item item;
         array_shape shape;
         int8_t keyword = 0;
-        const int type = cursor.desc ? cursor.desc[0] : static_cast<int>(FOR_TYPE_END);
-        if (type == FOR_TYPE_END || type == FOR_TYPE_MARKER_END || type == FOR_TYPE_BATCH) return 0;
-        if (for_status s = decode_keyword_item(&cursor, &item, &shape, &keyword)) return s;
+        bool at_end = false;
+        if (for_status s = next_keyword_item(&cursor, &item, &shape, &keyword, &at_end)) return s;
+        if (at_end) return 0;
         const int code = keyword;
         if (code < open_key::lowest || code > open_key::highest || !is_known_keyword(code))
             return cond::invalid_argument;
