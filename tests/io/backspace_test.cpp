@@ -40,6 +40,9 @@ std::vector<Case> every_layout() {
         {{"unformatted STREAM_LF", {{open_key::record_type, "STREAM_LF"}}, 0, 0, false}, 3},
         {{"unformatted STREAM_CR", {{open_key::record_type, "STREAM_CR"}}, 0, 0, false}, 3},
         {{"blocked layout, records across blocks", {}, 0, blocked_layout, false}, 126},
+        // Records held back in the buffer reach the file before the unit moves.
+        {{"formatted STREAM_LF, buffered", {{open_key::buffering, "YES"}}}, 3},
+        {{"unformatted VARIABLE, buffered", {{open_key::buffering, "YES"}}, 0, 0, false}, 3},
         // Records longer than the 512-byte buffer: the file is read back in several windows.
         {{"formatted STREAM_LF, long lines", {}, 0, 0, true, 512}, 700},
         {{"unformatted VARIABLE, long records", {}, 0, 0, false, 512}, 1500},
@@ -49,11 +52,13 @@ std::vector<Case> every_layout() {
 }
 
 // The records a case writes: FIXED ones exactly the record length, the others of
-// different lengths.
+// different lengths, the third one empty.
 std::vector<std::string> records_of(const Case& c, int n) {
     std::vector<std::string> records = numbered_records(n, c.base_length);
     if (c.fixed_length != 0)
         for (std::string& r : records) r.resize(c.fixed_length, 'x');
+    else if (n >= 3)
+        records[2].clear();
     return records;
 }
 
@@ -274,6 +279,20 @@ TEST(Backspace, BinaryFilesAndUnknownPositions) {
         EXPECT_EQ(contents.size() == 6 ? "only" : "last", got);
         ASSERT_EQ(0, close_plain(10));
     }
+}
+
+// A VARIABLE file whose last length word claims more than the file holds: BACKSPACE is
+// error 23 and leaves the file as it was.
+TEST(Backspace, DamagedLengthWordIsABackspaceError) {
+    TempDir dir;
+    const std::string path = dir.path("bad.dat");
+    const std::string file = bytes({2, 0, 0, 0, 'o', 'k', 2, 0, 0, 0}) + bytes({1, 'x', 0x40, 0, 0, 0});
+    ASSERT_TRUE(write_file(path, file));
+    const Layout variable{"VARIABLE", {{open_key::position, "APPEND"}}, 0, 0, false};
+    ASSERT_EQ(0, open_layout(10, path, variable));
+    EXPECT_EQ(error_number::backspace_error, backspace(10));
+    ASSERT_EQ(0, close_plain(10));
+    EXPECT_EQ(file, read_file(path));
 }
 
 // BACKSPACE (u, IOSTAT=) on units that cannot move: 265 for direct access and relative

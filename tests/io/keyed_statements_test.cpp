@@ -108,7 +108,7 @@ TEST(Find, NeedsADirectAccessUnit) {
 
 // DELETE (u'2) of a relative file overwrites the record with its deletion mark and zero
 // bytes; a direct READ of it is error 36; a sequential READ passes over it; DELETE of the
-// current record deletes the record the last READ delivered.
+// current record deletes the record the last READ delivered (53 before any READ).
 TEST(Delete, RelativeFilesAndTheSequentialRead) {
     TempDir dir;
     const std::string path = dir.path("rel.dat");
@@ -131,6 +131,7 @@ TEST(Delete, RelativeFilesAndTheSequentialRead) {
     const Layout sequential{"relative", {{open_key::organization, "RELATIVE"}}, 1,
                             record_marker, false};
     ASSERT_EQ(0, open_layout(10, path, sequential));
+    EXPECT_EQ(error_number::no_current_record, delete_current(10));  // nothing read yet
     for (const char* expected : {"aaaa", "cccc"}) {
         ASSERT_EQ(0, get_record(10, sequential, 4, &got));
         EXPECT_EQ(expected, got);
