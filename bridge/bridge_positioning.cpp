@@ -71,6 +71,10 @@ constexpr size_t logical_count = sizeof logical_results / sizeof logical_results
 // them meets an end of file).
 uint32_t positioning_flags(const gf_common* c) { return handler_flags(c) & FOR_SF_ERR_HANDLED; }
 
+// A statement whose unit number already failed the compiled code's range check does
+// nothing more.
+bool already_failed(const gf_common* c) { return (c->flags & gf::libreturn_mask) != 0; }
+
 }  // namespace
 }  // namespace vornmd::bridge
 
@@ -79,6 +83,7 @@ using namespace vornmd::bridge;
 
 BRIDGE_ENTRY void _gfortran_st_backspace(void* block) {
     gf_common* c = static_cast<gf_common*>(block);
+    if (already_failed(c)) return;
     ensure_exit_flush();
     for_word frame[FOR_FRAME_WORDS] = {};
     report(c, for_backspace(frame, c->unit, positioning_flags(c)));
@@ -86,6 +91,7 @@ BRIDGE_ENTRY void _gfortran_st_backspace(void* block) {
 
 BRIDGE_ENTRY void _gfortran_st_rewind(void* block) {
     gf_common* c = static_cast<gf_common*>(block);
+    if (already_failed(c)) return;
     ensure_exit_flush();
     for_word frame[FOR_FRAME_WORDS] = {};
     report(c, for_rewind(frame, c->unit, positioning_flags(c)));
@@ -94,6 +100,7 @@ BRIDGE_ENTRY void _gfortran_st_rewind(void* block) {
 // ENDFILE connects a unit not yet connected, as an unformatted sequential file.
 BRIDGE_ENTRY void _gfortran_st_endfile(void* block) {
     gf_common* c = static_cast<gf_common*>(block);
+    if (already_failed(c)) return;
     ensure_exit_flush();
     for_word frame[FOR_FRAME_WORDS] = {};
     const uint32_t flags = positioning_flags(c) | FOR_SF_NEWER_RULES | conversion_flags() |
@@ -103,6 +110,7 @@ BRIDGE_ENTRY void _gfortran_st_endfile(void* block) {
 
 BRIDGE_ENTRY void _gfortran_st_inquire(void* block) {
     gf_common* c = static_cast<gf_common*>(block);
+    if (already_failed(c)) return;
     ensure_exit_flush();
     if (has(c, gf_inquire::pos)) {
         unsupported(c, "the POS= specifier (ACCESS='STREAM')");
