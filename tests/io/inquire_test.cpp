@@ -1,11 +1,14 @@
 // INQUIRE by unit and by file: every specifier's answer in each state of a unit or file
 // (the table below), results cut or blank-padded to the variable, logical values, and the
 // errors of the statement.
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -346,6 +349,32 @@ TEST(Inquire, LeavesTheUnitAsItWas) {
     ASSERT_EQ(0, put_record(10, l, "two"));
     ASSERT_EQ(0, close_plain(10));
     EXPECT_EQ("one\r\ntwo\r\n", read_file(path));
+}
+
+// INQUIRE by file waits for a unit that another thread's statement holds, and then finds
+// it connected to the file (it does not pass a busy unit over).
+TEST(Inquire, ByFileWaitsForAUnitInUse) {
+    TempDir dir;
+    const std::string path = dir.path("busy.txt");
+    open_with(dir, "busy.txt", {});
+    lub* held = nullptr;
+    ASSERT_EQ(0u, acquire_unit(10, &held, nullptr, statement_kind::write));
+    std::atomic<bool> released{false}, answered_while_held{false};
+    int32_t number = -7;
+    std::thread asker([&] {
+        Keys k;
+        k.key(open_key::file).chars(path.data(), static_cast<int32_t>(path.size()));
+        k.key(open_key::number).i4(&number).end();
+        EXPECT_EQ(0, for_inquire(k.frame(), -1, FOR_SF_ERR_HANDLED, k.desc(), k.addr()));
+        answered_while_held = !released.load();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    released = true;
+    ASSERT_EQ(0u, release_unit(10, false));
+    asker.join();
+    EXPECT_FALSE(answered_while_held.load());
+    EXPECT_EQ(10, number);
+    close_plain(10);
 }
 
 // NAME= of the pre-connected units and of a device: the name each was connected to.

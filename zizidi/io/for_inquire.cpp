@@ -107,7 +107,7 @@ for_status find_by_file(inquire_state* st) {
     // statement's compatibility choices; a blank name is never asked for.
     lub scratch;
     std::memset(&scratch, 0, sizeof scratch);
-    scratch.unit_number = FOR_UNIT_ERROR + 1;
+    scratch.unit_number = 1;  // any ordinary unit: FILE= names the file
     copy_connection_flags(&scratch, st->flags, 0);
     scratch.device_flags &= ~device_flag::prompt_for_name;
     open_request request;
@@ -382,7 +382,8 @@ int inquire_statement(for_word* frame, int32_t number, uint32_t flags, const uin
         return for__io_error(io_action::release, s, s, st.unit);
     }
     if (st.unit != nullptr) {
-        if (for_status s = release_inquired(st.unit)) return for__error_before_unit(s, flags, number);
+        if (for_status s = release_inquired(st.unit))
+            return for__io_error(io_action::none, s, s, st.unit);
     }
     if (frame != nullptr) frame[FOR_FRAME_LUB] = 0;
     return 0;
