@@ -71,6 +71,9 @@ uint32_t handler_flags(const gf_common* c);
 // GFORTRAN_UNBUFFERED_ALL asks for unbuffered units (read once).
 uint32_t extra_flags();
 
+// Whether a unit is connected (INQUIRE by unit, OPENED=).
+bool unit_is_connected(int32_t unit);
+
 // Reports a library result to the block: LIBRETURN, IOSTAT= and IOMSG=.
 void report(gf_common* c, int result);
 // A specifier or form that the library does not have: handled like an error of the

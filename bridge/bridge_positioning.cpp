@@ -76,6 +76,18 @@ uint32_t positioning_flags(const gf_common* c) { return handler_flags(c) & FOR_S
 bool already_failed(const gf_common* c) { return (c->flags & gf::libreturn_mask) != 0; }
 
 }  // namespace
+
+bool unit_is_connected(int32_t unit) {
+    if (unit < 0) return false;
+    item_stream items;
+    int32_t opened = 0;
+    items.ref(FOR_TYPE_LOGICAL4, &opened);
+    items.keyword(open_key::opened);
+    items.end();
+    for_word frame[FOR_FRAME_WORDS] = {};
+    return for_inquire(frame, unit, FOR_SF_ERR_HANDLED, items.desc, items.addr) == 0 && opened != 0;
+}
+
 }  // namespace vornmd::bridge
 
 using namespace vornmd;

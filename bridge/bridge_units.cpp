@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "bridge/bridge.hpp"
+#include "zizidi/diag/conditions.hpp"
 
 namespace vornmd::bridge {
 namespace {
@@ -123,10 +124,21 @@ BRIDGE_ENTRY void _gfortran_st_close(void* block) {
     report(c, for_close(frame, c->unit, flags, items.desc, items.addr));
 }
 
+// FLUSH: the nearest the library has is COMMITQQ, which writes out what the unit holds back
+// and asks the system to put the file's data on the disk. An unconnected unit has nothing
+// to flush; a unit whose data could not be written out reports the write error.
+BRIDGE_ENTRY void _gfortran_st_flush(void* block) {
+    gf_common* c = static_cast<gf_common*>(block);
+    const int32_t unit = c->unit;
+    if (COMMITQQ(&unit) == 0 && unit_is_connected(unit))
+        report(c, vornmd::error_number::write_error);
+    else
+        report(c, 0);
+}
+
 // Statements the library has no entry for yet.
 #define BRIDGE_MISSING(entry, what) \
     BRIDGE_ENTRY void _gfortran_##entry(void* block) { unsupported(static_cast<gf_common*>(block), what); }
-BRIDGE_MISSING(st_flush, "the FLUSH statement")
 BRIDGE_MISSING(st_wait, "the WAIT statement")
 BRIDGE_MISSING(st_wait_async, "the WAIT statement")
 BRIDGE_MISSING(st_iolength, "INQUIRE (IOLENGTH=)")
