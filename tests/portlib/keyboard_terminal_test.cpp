@@ -54,11 +54,13 @@ TEST(GetCharTerminal, KeysWithoutEchoAfterThePrompt) {
     // The prompt and its line end arrive before anything is typed.
     std::string seen = read_until(t.master, "Key? \r\n", "", 10000);
     EXPECT_EQ("Key? \r\n", seen);
+    ASSERT_TRUE(wait_for_raw_mode(t.master, 10000));
     ASSERT_EQ(1, write(t.master, "k", 1));
     seen = read_until(t.master, "<107 0>", seen, 10000);
     EXPECT_EQ("Key? \r\n<107 0>", seen) << "the key was echoed or not taken alone";
     // Up arrow, then F1.
     const char keys[] = "\x1b[A\x1bOP";
+    ASSERT_TRUE(wait_for_raw_mode(t.master, 10000));
     ASSERT_EQ(static_cast<ssize_t>(sizeof keys - 1), write(t.master, keys, sizeof keys - 1));
     // The characters written appear as they are written; the line ends with the record's
     // CR LF, whose LF the terminal shows as CR LF.

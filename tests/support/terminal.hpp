@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -38,6 +39,20 @@ inline bool start_on_terminal(void (*program)(), Terminal* t) {
         _exit(0);
     }
     return true;
+}
+
+// Waits until the program has put its terminal in raw mode (no echo, no line editing), so
+// that keys typed from now on are taken as the program reads them, not echoed by the
+// terminal. The master side reports the terminal's modes. False when the time is up.
+inline bool wait_for_raw_mode(int master, int ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        termios mode{};
+        if (tcgetattr(master, &mode) == 0 && !(mode.c_lflag & ECHO) && !(mode.c_lflag & ICANON))
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        usleep(1000);
+    }
 }
 
 // Bytes from the terminal's master side until `wanted` has appeared or the time is up.
