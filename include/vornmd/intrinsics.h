@@ -348,6 +348,90 @@ FOR_EXPORT void _Ots_Move_Minimum(void* destination, int32_t destination_length,
 FOR_EXPORT void _OtsMoveMinimum(void* destination, int32_t destination_length,
                                 const void* source, int32_t source_length);
 
+/* ---- Elemental math: operand types ---- */
+
+typedef struct for_complex8 { float re, im; } for_complex8;    /* COMPLEX*8 */
+typedef struct for_complex16 { double re, im; } for_complex16; /* COMPLEX*16 */
+/* A COMPLEX*8 function result: one 64-bit pair, the real part's bits in the low half (on
+   the 32-bit targets the pair is EDX:EAX, the real part in EAX). */
+typedef uint64_t for_complex8_pair;
+/* A complex result of the _FI family on x86-64: two extended-precision parts. */
+typedef struct for_complex_ext { long double re, im; } for_complex_ext;
+
+/* ---- Elemental math: calling conventions of the families ----
+
+   _FI and _FII (extended-precision operands):
+     32-bit x86 (Linux i386 and VORNMD.DLL): the operands are on the x87 register stack, the
+       first pushed first, so the last operand is ST(0); the routine pops them and leaves
+       its result in ST(0) (a complex result as two values: ST(0) the real part, ST(1) the
+       imaginary part). A complex operand is two values, the real part pushed first. The
+       routine keeps whatever else the caller holds deeper on the register stack. No C
+       prototype expresses this, so these routines are declared here as void (void).
+     x86-64: the C convention: each extended operand a long double by value, the result a
+       long double (a complex operand two long doubles, real part first; a complex result a
+       for_complex_ext).
+     The degree functions (_FIsind, _FIdsind and kin) take REAL*4 or REAL*8 values and
+     _FIizext and _FIjzext two integers, by value in the C convention on every target; the
+     degree functions return long double (in ST(0) on 32-bit x86).
+   _FX and _FXI: called as Fortran procedures: every operand by address, the routine removes
+     its own arguments (stdcall on 32-bit x86); a real or integer result is the function
+     value, a complex result is written through an address given first.
+   Plain names (sin_r, mod_i, ...): the C convention; operands by address, except the powers
+     and complex divisions, which take the values themselves. A COMPLEX*8 result is a
+     for_complex8_pair; a COMPLEX*16 result is written through an address given first,
+     which is also returned.
+   Forms ending in 1 (sin_c1, cpowi1, ...): the result's address first, then the operands as
+     the base form takes them; the result is written there and the address returned.
+   Forms ending in _c77: the result's address, then the operand's address. */
+
+/* The declarations of the table's forms (see math_entries.h). */
+#if (defined(__i386__) || defined(_M_IX86)) && !defined(VORNMD_EXPORT_SCAN)
+#define VORNMD_FI_1(name, op) FOR_EXPORT void name(void);
+#define VORNMD_FI_2(name, op) FOR_EXPORT void name(void);
+#define VORNMD_FI_CR(name, op) FOR_EXPORT void name(void);
+#define VORNMD_FI_C1(name, op) FOR_EXPORT void name(void);
+#define VORNMD_FI_C2(name, op) FOR_EXPORT void name(void);
+#else
+#define VORNMD_FI_1(name, op) FOR_EXPORT long double name(long double x);
+#define VORNMD_FI_2(name, op) FOR_EXPORT long double name(long double a, long double b);
+#define VORNMD_FI_CR(name, op) FOR_EXPORT long double name(long double re, long double im);
+#define VORNMD_FI_C1(name, op) FOR_EXPORT for_complex_ext name(long double re, long double im);
+#define VORNMD_FI_C2(name, op)                                                       \
+    FOR_EXPORT for_complex_ext name(long double a_re, long double a_im, long double b_re, \
+                                    long double b_im);
+#endif
+#define VORNMD_FII_1(name, op) VORNMD_FI_1(name, op)
+#define VORNMD_FII_2(name, op) VORNMD_FI_2(name, op)
+#define VORNMD_FII_CR(name, op) VORNMD_FI_CR(name, op)
+#define VORNMD_FII_C1(name, op) VORNMD_FI_C1(name, op)
+#define VORNMD_FII_C2(name, op) VORNMD_FI_C2(name, op)
+#define VORNMD_FI_ALIAS_1(name, target) VORNMD_FI_1(name, target)
+#define VORNMD_FI_DEG_1(name, op, T) FOR_EXPORT long double name(T x);
+#define VORNMD_FI_DEG_2(name, op, T) FOR_EXPORT long double name(T y, T x);
+#define VORNMD_FI_ZEXT(name, op, R) FOR_EXPORT R name(int32_t value, int32_t size);
+#define VORNMD_FX_1(name, op, R, A) FOR_EXPORT R FOR_FORTRAN_CALL name(const A* x);
+#define VORNMD_FX_2(name, op, R, A) FOR_EXPORT R FOR_FORTRAN_CALL name(const A* a, const A* b);
+#define VORNMD_FX_C(name, op, C) FOR_EXPORT void FOR_FORTRAN_CALL name(C* result, const C* z);
+#define VORNMD_FXI_1(name, op, R, A) VORNMD_FX_1(name, op, R, A)
+#define VORNMD_FXI_2(name, op, R, A) VORNMD_FX_2(name, op, R, A)
+#define VORNMD_FXI_C(name, op, C) VORNMD_FX_C(name, op, C)
+#define VORNMD_PLAIN_1(name, op, R, A) FOR_EXPORT R name(const A* x);
+#define VORNMD_PLAIN_2(name, op, R, A) FOR_EXPORT R name(const A* a, const A* b);
+#define VORNMD_PLAIN_C8(name, op) FOR_EXPORT for_complex8_pair name(const for_complex8* z);
+#define VORNMD_PLAIN_C16(name, op) \
+    FOR_EXPORT for_complex16* name(for_complex16* result, const for_complex16* z);
+#define VORNMD_PLAIN_C1(name, op, C) FOR_EXPORT C* name(C* result, const C* z);
+#define VORNMD_PLAIN_C77(name, op) FOR_EXPORT void name(for_complex8* result, const for_complex8* z);
+#define VORNMD_PLAIN_LIST(name, op, R, A) FOR_EXPORT R name(int32_t count, ...);
+#define VORNMD_PLAIN_V2(name, op, R, A, B) FOR_EXPORT R name(A a, B b);
+#define VORNMD_PLAIN_V1_C8(name, op, A) FOR_EXPORT for_complex8_pair name(A a);
+#define VORNMD_PLAIN_V2_C8(name, op, A, B) FOR_EXPORT for_complex8_pair name(A a, B b);
+#define VORNMD_PLAIN_V1_C16(name, op, A) FOR_EXPORT for_complex16* name(for_complex16* result, A a);
+#define VORNMD_PLAIN_V2_C16(name, op, A, B) \
+    FOR_EXPORT for_complex16* name(for_complex16* result, A a, B b);
+#define VORNMD_PLAIN_V2_1(name, op, C, A, B) FOR_EXPORT C* name(C* result, A a, B b);
+#include <vornmd/math_entries.h>
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,0 +1,83 @@
+// The complex algorithms: absolute value, Smith's division, exp, log, sin, cos, sqrt and
+// z ** w, in extended precision around the platform's double-precision functions.
+#include "zizidi/intrinsics/complex_ops.hpp"
+
+#include <cmath>
+
+namespace vornmd::math {
+namespace {
+
+constexpr long double sqrt_half = 0xb.504f333f9de6484p-4L;  // sqrt(0.5)
+constexpr long double ln2 = 0xb.17217f7d1cf79acp-4L;        // ln(2)
+
+double platform(long double x) { return static_cast<double>(x); }
+
+}  // namespace
+
+long double complex_magnitude(long double re, long double im) {
+    long double a = std::fabs(re), b = std::fabs(im);
+    if (a == 0) return b;
+    if (b == 0) return a;
+    long double m = a > b ? a : b;
+    long double n = a > b ? b : a;
+    // Both parts infinite: n / m would be NaN, the magnitude is infinite.
+    if (std::isinf(m)) return m;
+    long double q = n / m;
+    return m * std::sqrt(1 + q * q);
+}
+
+xcomplex smith_divide(long double a, long double b, long double c, long double d) {
+    if (std::fabs(c) > std::fabs(d)) {
+        long double r = d / c;
+        long double s = 1 / (c + d * r);
+        return {s * (a + r * b), s * (b - r * a)};
+    }
+    long double r = c / d;
+    long double s = 1 / (d + c * r);
+    return {s * (b + r * a), s * (r * b - a)};
+}
+
+xcomplex complex_exp(long double x, long double y) {
+    long double e = std::exp(platform(x));
+    return {e * std::cos(platform(y)), e * std::sin(platform(y))};
+}
+
+xcomplex complex_log(long double x, long double y) {
+    return {std::log(platform(complex_magnitude(x, y))), std::atan2(platform(y), platform(x))};
+}
+
+xcomplex complex_sin(long double x, long double y) {
+    return {static_cast<long double>(std::sin(platform(x))) * std::cosh(platform(y)),
+            static_cast<long double>(std::cos(platform(x))) * std::sinh(platform(y))};
+}
+
+xcomplex complex_cos(long double x, long double y) {
+    return {static_cast<long double>(std::cos(platform(x))) * std::cosh(platform(y)),
+            -(static_cast<long double>(std::sin(platform(x))) * std::sinh(platform(y)))};
+}
+
+xcomplex complex_sqrt(long double x, long double y) {
+    long double ax = std::fabs(x);
+    // t = sqrt((|z| + |x|) / 2), scaled so that neither sum can overflow.
+    long double t = ax > 1 ? std::sqrt(complex_magnitude(x / 2, y / 2) + ax / 2)
+                           : std::sqrt(complex_magnitude(x, y) + ax) * sqrt_half;
+    long double q = y != 0 ? y / (2 * t) : y;
+    if (x >= 0) return {t, q};
+    if (y >= 0) return {q, t};
+    return {-q, -t};
+}
+
+xcomplex complex_power(xcomplex z, xcomplex w) {
+    if (z.re == 0 && z.im == 0) {
+        if (w.re == 0 && w.im == 0) return {1.0L, 0.0L};
+        return {0.0L, 0.0L};
+    }
+    // ln |z| as log2 |z| times ln 2.
+    long double h = std::log2(platform(std::sqrt(z.re * z.re + z.im * z.im))) * ln2;
+    long double theta = std::atan2(platform(z.im), platform(z.re));
+    long double modulus = std::exp(platform(w.re * h - w.im * theta));
+    long double angle = w.re * theta + w.im * h;
+    return {modulus * std::cos(platform(angle)), modulus * std::sin(platform(angle))};
+}
+
+}  // namespace vornmd::math

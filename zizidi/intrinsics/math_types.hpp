@@ -1,0 +1,88 @@
+// The value types of the elemental math routines and the conversions between them: complex
+// values in extended precision, the COMPLEX*8 result pair, and integer results stored the
+// way the processor stores them.
+#pragma once
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <type_traits>
+
+#include "vornmd/intrinsics.h"
+
+namespace vornmd::math {
+
+// Intermediate values are held in the x87 extended format.
+static_assert(std::numeric_limits<long double>::digits == 64, "long double must be x87 extended");
+
+using c8 = for_complex8;
+using c16 = for_complex16;
+using xcomplex = for_complex_ext;  // a complex intermediate in extended precision
+
+template <class T>
+inline constexpr bool is_complex = std::is_same_v<T, c8> || std::is_same_v<T, c16>;
+
+// Any operand as an extended complex value (a real operand with imaginary part 0).
+inline xcomplex widen(c8 z) { return {z.re, z.im}; }
+inline xcomplex widen(c16 z) { return {z.re, z.im}; }
+inline xcomplex widen(xcomplex z) { return z; }
+template <class T>
+    requires std::is_arithmetic_v<T>
+inline xcomplex widen(T x) {
+    return {static_cast<long double>(x), 0.0L};
+}
+
+// An extended complex value rounded to the parts of a complex kind.
+template <class C>
+inline C round_to(xcomplex z) {
+    using part = decltype(C::re);
+    return {static_cast<part>(z.re), static_cast<part>(z.im)};
+}
+
+// The COMPLEX*8 result pair: the real part's bits in the low half.
+static_assert(sizeof(c8) == sizeof(for_complex8_pair));
+inline for_complex8_pair pack(c8 z) { return std::bit_cast<for_complex8_pair>(z); }
+inline c8 unpack(for_complex8_pair pair) { return std::bit_cast<c8>(pair); }
+
+// The value the processor stores for a real that does not fit an integer kind (or NaN):
+// the kind's most negative value.
+template <class Int>
+inline constexpr Int integer_indefinite = std::numeric_limits<Int>::min();
+
+// An integral extended value stored into an integer kind.
+template <class Int>
+inline Int to_integer(long double v) {
+    constexpr long double low = static_cast<long double>(std::numeric_limits<Int>::min());
+    // 2^(bits-1): the first value beyond the kind's maximum, exact in extended precision.
+    constexpr long double beyond = -low;
+    if (!(v >= low && v < beyond)) return integer_indefinite<Int>;
+    return static_cast<Int>(v);
+}
+
+// Two's-complement arithmetic that wraps, as the processor's does.
+template <class Int>
+inline Int wrapping_negate(Int a) {
+    using U = std::make_unsigned_t<Int>;
+    return static_cast<Int>(static_cast<U>(U{0} - static_cast<U>(a)));
+}
+template <class Int>
+inline Int wrapping_subtract(Int a, Int b) {
+    using U = std::make_unsigned_t<Int>;
+    return static_cast<Int>(static_cast<U>(static_cast<U>(a) - static_cast<U>(b)));
+}
+template <class Int>
+inline Int wrapping_multiply(Int a, Int b) {
+    using U = std::make_unsigned_t<Int>;
+    // Through the wider of U and unsigned int, so that short kinds do not multiply as int.
+    using W = std::conditional_t<(sizeof(U) < sizeof(unsigned)), unsigned, U>;
+    return static_cast<Int>(static_cast<U>(static_cast<W>(static_cast<U>(a)) * static_cast<W>(static_cast<U>(b))));
+}
+
+// Round half away from zero: floor(x + 0.5) for x >= 0, -floor(0.5 - x) below; exact in
+// extended precision for every REAL*4 and REAL*8 operand.
+inline long double round_half_away(long double x) {
+    return x >= 0 ? std::floor(x + 0.5L) : -std::floor(0.5L - x);
+}
+
+}  // namespace vornmd::math
