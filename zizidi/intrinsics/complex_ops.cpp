@@ -10,7 +10,17 @@ namespace {
 constexpr long double sqrt_half = 0xb.504f333f9de6484p-4L;  // sqrt(0.5)
 constexpr long double ln2 = 0xb.17217f7d1cf79acp-4L;        // ln(2)
 
-double platform(long double x) { return static_cast<double>(x); }
+// The platform's double routines, their results rounded to double.
+double lib_exp(long double x) { return rounded_to<double>(std::exp(static_cast<double>(x))); }
+double lib_log(long double x) { return rounded_to<double>(std::log(static_cast<double>(x))); }
+double lib_log2(long double x) { return rounded_to<double>(std::log2(static_cast<double>(x))); }
+double lib_sin(long double x) { return rounded_to<double>(std::sin(static_cast<double>(x))); }
+double lib_cos(long double x) { return rounded_to<double>(std::cos(static_cast<double>(x))); }
+double lib_sinh(long double x) { return rounded_to<double>(std::sinh(static_cast<double>(x))); }
+double lib_cosh(long double x) { return rounded_to<double>(std::cosh(static_cast<double>(x))); }
+double lib_atan2(long double y, long double x) {
+    return rounded_to<double>(std::atan2(static_cast<double>(y), static_cast<double>(x)));
+}
 
 }  // namespace
 
@@ -38,22 +48,22 @@ xcomplex smith_divide(long double a, long double b, long double c, long double d
 }
 
 xcomplex complex_exp(long double x, long double y) {
-    long double e = std::exp(platform(x));
-    return {e * std::cos(platform(y)), e * std::sin(platform(y))};
+    long double e = lib_exp(x);
+    return {e * lib_cos(y), e * lib_sin(y)};
 }
 
 xcomplex complex_log(long double x, long double y) {
-    return {std::log(platform(complex_magnitude(x, y))), std::atan2(platform(y), platform(x))};
+    return {lib_log(complex_magnitude(x, y)), lib_atan2(y, x)};
 }
 
 xcomplex complex_sin(long double x, long double y) {
-    return {static_cast<long double>(std::sin(platform(x))) * std::cosh(platform(y)),
-            static_cast<long double>(std::cos(platform(x))) * std::sinh(platform(y))};
+    return {static_cast<long double>(lib_sin(x)) * lib_cosh(y),
+            static_cast<long double>(lib_cos(x)) * lib_sinh(y)};
 }
 
 xcomplex complex_cos(long double x, long double y) {
-    return {static_cast<long double>(std::cos(platform(x))) * std::cosh(platform(y)),
-            -(static_cast<long double>(std::sin(platform(x))) * std::sinh(platform(y)))};
+    return {static_cast<long double>(lib_cos(x)) * lib_cosh(y),
+            -(static_cast<long double>(lib_sin(x)) * lib_sinh(y))};
 }
 
 xcomplex complex_sqrt(long double x, long double y) {
@@ -73,11 +83,11 @@ xcomplex complex_power(xcomplex z, xcomplex w) {
         return {0.0L, 0.0L};
     }
     // ln |z| as log2 |z| times ln 2.
-    long double h = std::log2(platform(std::sqrt(z.re * z.re + z.im * z.im))) * ln2;
-    long double theta = std::atan2(platform(z.im), platform(z.re));
-    long double modulus = std::exp(platform(w.re * h - w.im * theta));
+    long double h = lib_log2(std::sqrt(z.re * z.re + z.im * z.im)) * ln2;
+    long double theta = lib_atan2(z.im, z.re);
+    long double modulus = lib_exp(w.re * h - w.im * theta);
     long double angle = w.re * theta + w.im * h;
-    return {modulus * std::cos(platform(angle)), modulus * std::sin(platform(angle))};
+    return {modulus * lib_cos(angle), modulus * lib_sin(angle)};
 }
 
 }  // namespace vornmd::math

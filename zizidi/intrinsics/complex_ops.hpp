@@ -116,7 +116,7 @@ struct cabs {
     template <class R, class C>
     static R by_reference(C z) {
         long double re = z.re, im = z.im;
-        return static_cast<R>(std::sqrt(re * re + im * im));
+        return rounded_to<R>(std::sqrt(re * re + im * im));
     }
     template <class R, class C>
     static R fast(C z) {
@@ -124,7 +124,7 @@ struct cabs {
     }
     template <class R, class C>
     static R plain(C z) {
-        return static_cast<R>(complex_magnitude(z.re, z.im));
+        return rounded_to<R>(complex_magnitude(z.re, z.im));
     }
 };
 

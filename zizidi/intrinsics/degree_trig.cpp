@@ -36,29 +36,31 @@ long double sine_degrees(double x) {
     double r = std::fmod(x, 360.0);  // exact, with the sign of x
     long double exact;
     if (exact_quarter_turn(r, {0.0L, 1.0L, 0.0L, -1.0L}, &exact)) return exact;
-    return std::sin(static_cast<double>(radians(r)));
+    return rounded_to<double>(std::sin(static_cast<double>(radians(r))));
 }
 
 long double cosine_degrees(double x) {
     double r = std::fmod(x, 360.0);
     long double exact;
     if (exact_quarter_turn(r, {1.0L, 0.0L, -1.0L, 0.0L}, &exact)) return exact;
-    return std::cos(static_cast<double>(radians(r)));
+    return rounded_to<double>(std::cos(static_cast<double>(radians(r))));
 }
 
-long double tangent_degrees(double x) { return std::tan(static_cast<double>(radians(x))); }
+long double tangent_degrees(double x) {
+    return rounded_to<double>(std::tan(static_cast<double>(radians(x))));
+}
 
 long double arcsine_degrees(double x) {
-    return static_cast<long double>(std::asin(x)) / radians_per_degree;
+    return rounded_to<double>(std::asin(x)) / static_cast<long double>(radians_per_degree);
 }
 long double arccosine_degrees(double x) {
-    return static_cast<long double>(std::acos(x)) / radians_per_degree;
+    return rounded_to<double>(std::acos(x)) / static_cast<long double>(radians_per_degree);
 }
 long double arctangent_degrees(double x) {
-    return static_cast<long double>(std::atan(x)) / radians_per_degree;
+    return rounded_to<double>(std::atan(x)) / static_cast<long double>(radians_per_degree);
 }
 long double arctangent2_degrees(double y, double x) {
-    return static_cast<long double>(std::atan2(y, x)) / radians_per_degree;
+    return rounded_to<double>(std::atan2(y, x)) / static_cast<long double>(radians_per_degree);
 }
 
 }  // namespace vornmd::math

@@ -23,7 +23,7 @@ struct degree_function {
     }
     template <class R, class A>
     static R by_reference(A x) {
-        return static_cast<R>(F(static_cast<double>(x)));
+        return rounded_to<R>(F(static_cast<double>(x)));
     }
     template <class R, class A>
     static R fast(A x) {
@@ -46,7 +46,7 @@ struct atan2d {
     }
     template <class R, class A>
     static R by_reference(A y, A x) {
-        return static_cast<R>(checked(y, x));
+        return rounded_to<R>(checked(y, x));
     }
     template <class R, class A>
     static R fast(A y, A x) {

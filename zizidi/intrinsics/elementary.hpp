@@ -25,18 +25,18 @@ struct platform_function {
     static long double unchecked(long double x) { return checked(x); }
     template <class R, class A>
     static R by_reference(A x) {
-        return static_cast<R>(checked(x));
+        return rounded_to<R>(checked(x));
     }
     template <class R, class A>
     static R fast(A x) {
         if constexpr (FastMarks)
-            return static_cast<R>(unchecked(x));
+            return rounded_to<R>(unchecked(x));
         else
-            return static_cast<R>(F::call(static_cast<double>(x)));
+            return rounded_to<R>(F::call(static_cast<double>(x)));
     }
     template <class R, class A>
     static R plain(A x) {
-        return static_cast<R>(F::call(static_cast<double>(x)));
+        return rounded_to<R>(F::call(static_cast<double>(x)));
     }
 };
 
@@ -52,25 +52,25 @@ struct platform_function2 {
     static long double unchecked(long double a, long double b) { return checked(a, b); }
     template <class R, class A>
     static R by_reference(A a, A b) {
-        return static_cast<R>(checked(a, b));
+        return rounded_to<R>(checked(a, b));
     }
     template <class R, class A>
     static R fast(A a, A b) {
-        return static_cast<R>(unchecked(a, b));
+        return rounded_to<R>(unchecked(a, b));
     }
     template <class R, class A, class B>
     static R plain(A a, B b) {
-        return static_cast<R>(F::call(static_cast<double>(a), static_cast<double>(b)));
+        return rounded_to<R>(F::call(static_cast<double>(a), static_cast<double>(b)));
     }
 };
 
 #define VORNMD_PLATFORM_FUNCTION(name, call_expression)                 \
     struct name##_function {                                            \
-        static double call(double x) { return call_expression; }        \
+        static double call(double x) { return rounded_to<double>(call_expression); }        \
     };
 #define VORNMD_PLATFORM_FUNCTION2(name, call_expression)                \
     struct name##_function {                                            \
-        static double call(double a, double b) { return call_expression; } \
+        static double call(double a, double b) { return rounded_to<double>(call_expression); } \
     };
 VORNMD_PLATFORM_FUNCTION(sin, std::sin(x))
 VORNMD_PLATFORM_FUNCTION(cos, std::cos(x))
@@ -118,7 +118,7 @@ struct real_power_strict {
         math_enter(math_kind::real, math_routine::power, x, y);
         if (!std::isnan(x) && !std::isnan(y) && (x < 0 || (x == 0 && y <= 0)))
             return math_domain_error(math_routine::power).re;
-        long double r = std::pow(static_cast<double>(x), static_cast<double>(y));
+        long double r = pow_function::call(static_cast<double>(x), static_cast<double>(y));
         math_leave();
         return r;
     }
@@ -132,23 +132,23 @@ struct cotan {
     static long double checked(long double x) {
         math_enter(math_kind::real, math_routine::cotan, x);
         if (x == 0 || std::isnan(x)) return math_domain_error(math_routine::cotan).re;
-        long double r = 1.0L / std::tan(static_cast<double>(x));
+        long double r = 1.0L / tan_function::call(static_cast<double>(x));
         math_leave();
         return r;
     }
     static long double unchecked(long double x) {
         math_enter(math_kind::real, math_routine::cotan, x);
-        long double r = 1.0L / std::tan(static_cast<double>(x));
+        long double r = 1.0L / tan_function::call(static_cast<double>(x));
         math_leave();
         return r;
     }
     template <class R, class A>
     static R by_reference(A x) {
-        return static_cast<R>(checked(x));
+        return rounded_to<R>(checked(x));
     }
     template <class R, class A>
     static R fast(A x) {
-        return static_cast<R>(unchecked(x));
+        return rounded_to<R>(unchecked(x));
     }
 };
 

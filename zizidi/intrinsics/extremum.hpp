@@ -25,7 +25,7 @@ struct extremum {
         if constexpr (std::is_integral_v<R> && std::is_floating_point_v<Slot>)
             return to_integer<R>(std::trunc(best));
         else
-            return static_cast<R>(best);
+            return rounded_to<R>(best);
     }
 };
 

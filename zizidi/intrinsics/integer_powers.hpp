@@ -50,7 +50,7 @@ inline bool power_by_squaring(B base, U magnitude, B* out) {
             magnitude >>= 1;
             if (magnitude != 0) x *= x;
         }
-        *out = static_cast<float>(result);
+        *out = rounded_to<float>(result);
     } else if constexpr (std::is_same_v<B, c8>) {
         c8 result{1.0f, 0.0f}, x = base;
         while (magnitude != 0) {
@@ -77,7 +77,7 @@ template <class U>
 inline double power_real8(long double x, U magnitude) {
     double result = 1;
     while (magnitude != 0) {
-        if (magnitude & 1) result = static_cast<double>(result * x);
+        if (magnitude & 1) result = rounded_to<double>(result * x);
         magnitude >>= 1;
         if (magnitude != 0) x *= x;
     }
@@ -141,7 +141,7 @@ struct integer_power {
             result = power_real8(x, magnitude);
         } else if constexpr (std::is_same_v<B, float>) {
             // A single-precision routine rounds 1/x to single.
-            B x = n < 0 ? static_cast<float>(1.0L / base) : base;
+            B x = n < 0 ? rounded_to<float>(1.0L / base) : base;
             power_by_squaring(x, magnitude, &result);
         } else {
             B x = n < 0 ? op::complex_reciprocal::plain<B>(base) : base;

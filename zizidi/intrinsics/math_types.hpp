@@ -23,6 +23,18 @@ using xcomplex = for_complex_ext;  // a complex intermediate in extended precisi
 template <class T>
 inline constexpr bool is_complex = std::is_same_v<T, c8> || std::is_same_v<T, c16>;
 
+// v converted to R. Where floating values live in wider registers (the x87 of the 32-bit
+// targets, on which a cast does not round), the value goes through memory, so that it is
+// rounded to R as the algorithm says.
+template <class R, class V>
+inline R rounded_to(V v) {
+    R r = static_cast<R>(v);
+    if constexpr (std::is_floating_point_v<R> && !std::is_same_v<R, long double> &&
+                  __FLT_EVAL_METHOD__ != 0)
+        asm("" : "+m"(r));
+    return r;
+}
+
 // Any operand as an extended complex value (a real operand with imaginary part 0).
 inline xcomplex widen(c8 z) { return {z.re, z.im}; }
 inline xcomplex widen(c16 z) { return {z.re, z.im}; }
@@ -37,7 +49,7 @@ inline xcomplex widen(T x) {
 template <class C>
 inline C round_to(xcomplex z) {
     using part = decltype(C::re);
-    return {static_cast<part>(z.re), static_cast<part>(z.im)};
+    return {rounded_to<part>(z.re), rounded_to<part>(z.im)};
 }
 
 // The COMPLEX*8 result pair: the real part's bits in the low half.

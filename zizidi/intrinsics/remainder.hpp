@@ -35,7 +35,7 @@ inline T extended_mod(T p, T d) {
     if constexpr (std::is_integral_v<T>)
         return to_integer<T>(r);
     else
-        return static_cast<T>(r);
+        return rounded_to<T>(r);
 }
 
 // MODULO(p, d) = p - d * q with q = floor(p / d).
@@ -46,7 +46,7 @@ inline T extended_modulo(T p, T d) {
     if constexpr (std::is_integral_v<T>)
         return to_integer<T>(r);
     else
-        return static_cast<T>(r);
+        return rounded_to<T>(r);
 }
 
 namespace op {

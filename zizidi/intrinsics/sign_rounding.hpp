@@ -72,7 +72,7 @@ struct sign {
         if constexpr (std::is_integral_v<A>)
             return by_reference<R>(a, b);
         else
-            return b >= 0 ? std::fabs(a) : A{0} - std::fabs(a);
+            return b >= 0 || a == 0 ? std::fabs(a) : -std::fabs(a);
     }
 };
 
@@ -97,7 +97,7 @@ struct dim {
         if constexpr (std::is_integral_v<A>)
             return a > b ? wrapping_subtract(a, b) : A{0};
         else
-            return a > b ? static_cast<A>(static_cast<long double>(a) - b) : A{0};
+            return a > b ? rounded_to<A>(static_cast<long double>(a) - b) : A{0};
     }
     template <class R, class A>
     static R fast(A a, A b) {
@@ -119,7 +119,7 @@ struct aint {
     static long double checked(long double x) { return std::trunc(x); }
     template <class R, class A>
     static R by_reference(A x) {
-        return static_cast<R>(checked(x));
+        return rounded_to<R>(checked(x));
     }
     template <class R, class A>
     static R fast(A x) {
@@ -143,7 +143,7 @@ struct anint {
     }
     template <class R, class A>
     static R by_reference(A x) {
-        return static_cast<R>(checked(x));
+        return rounded_to<R>(checked(x));
     }
     template <class R, class A>
     static R fast(A x) {
@@ -157,7 +157,7 @@ struct anint {
             if (std::fabs(x - whole) >= A{0.5}) whole += std::copysign(A{1}, x);
             return x < 0 ? std::copysign(whole, A{-1}) : std::fabs(whole);
         }
-        return static_cast<R>(round_half_away(x));
+        return rounded_to<R>(round_half_away(x));
     }
 };
 
@@ -200,18 +200,18 @@ struct floor {
 struct convert {
     template <class R, class A>
     static R by_reference(A x) {
-        return static_cast<R>(x);
+        return rounded_to<R>(x);
     }
     template <class R, class A>
     static R fast(A x) {
-        return static_cast<R>(x);
+        return rounded_to<R>(x);
     }
 };
 
 // The product of two REAL*4 values in double precision (exact).
 struct dprod {
     static long double checked(long double a, long double b) {
-        return static_cast<double>(a * b);
+        return rounded_to<double>(a * b);
     }
     template <class R, class A>
     static R by_reference(A a, A b) {
