@@ -9,10 +9,32 @@
 
 namespace vornmd::math {
 
-// |re + i im| as m * sqrt(1 + (n/m)^2), m and n the larger and smaller magnitude.
-long double complex_magnitude(long double re, long double im);
+// |re + i im| as m * sqrt(1 + (n/m)^2), m and n the larger and smaller magnitude. Inline
+// here, as is the division, so that extended operands stay in registers.
+inline long double complex_magnitude(long double re, long double im) {
+    long double a = std::fabs(re), b = std::fabs(im);
+    if (a == 0) return b;
+    if (b == 0) return a;
+    long double m = a > b ? a : b;
+    long double n = a > b ? b : a;
+    // Both parts infinite: n / m would be NaN, the magnitude is infinite.
+    if (std::isinf(m)) return m;
+    long double q = n / m;
+    return m * std::sqrt(1 + q * q);
+}
+
 // (a + bi) / (c + di) by Smith's method.
-xcomplex smith_divide(long double a, long double b, long double c, long double d);
+inline xcomplex smith_divide(long double a, long double b, long double c, long double d) {
+    if (std::fabs(c) > std::fabs(d)) {
+        long double r = d / c;
+        long double s = 1 / (c + d * r);
+        return {s * (a + r * b), s * (b - r * a)};
+    }
+    long double r = c / d;
+    long double s = 1 / (d + c * r);
+    return {s * (b + r * a), s * (r * b - a)};
+}
+
 xcomplex complex_exp(long double x, long double y);
 xcomplex complex_log(long double x, long double y);
 xcomplex complex_sin(long double x, long double y);

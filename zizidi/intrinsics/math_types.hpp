@@ -62,12 +62,12 @@ inline c8 unpack(for_complex8_pair pair) { return std::bit_cast<c8>(pair); }
 template <class Int>
 inline constexpr Int integer_indefinite = std::numeric_limits<Int>::min();
 
-// An integral extended value stored into an integer kind.
-template <class Int>
-inline Int to_integer(long double v) {
-    constexpr long double low = static_cast<long double>(std::numeric_limits<Int>::min());
-    // 2^(bits-1): the first value beyond the kind's maximum, exact in extended precision.
-    constexpr long double beyond = -low;
+// An integral real value stored into an integer kind.
+template <class Int, class Real = long double>
+inline Int to_integer(Real v) {
+    // The kind's limits as powers of two, exact in every real type.
+    constexpr Real low = static_cast<Real>(std::numeric_limits<Int>::min());
+    constexpr Real beyond = -low;  // the first value beyond the kind's maximum
     if (!(v >= low && v < beyond)) return integer_indefinite<Int>;
     return static_cast<Int>(v);
 }
@@ -95,6 +95,15 @@ inline Int wrapping_multiply(Int a, Int b) {
 // extended precision for every REAL*4 and REAL*8 operand.
 inline long double round_half_away(long double x) {
     return x >= 0 ? std::floor(x + 0.5L) : -std::floor(0.5L - x);
+}
+
+// The same rounding for an operand below 2^52 in magnitude, in the operand's own type: its
+// fraction is exact there, and so is the result (with the zero's sign the rule gives).
+template <class Real>
+inline Real round_half_away_below_2_52(Real x) {
+    Real whole = std::trunc(x);
+    if (std::fabs(x - whole) >= Real{0.5}) whole += std::copysign(Real{1}, x);
+    return x < 0 ? std::copysign(whole, Real{-1}) : std::fabs(whole);
 }
 
 }  // namespace vornmd::math

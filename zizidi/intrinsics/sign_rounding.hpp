@@ -151,12 +151,7 @@ struct anint {
     }
     template <class R, class A>
     static R plain(A x) {
-        if (fast_paths && std::fabs(x) < A{0x1p52}) {
-            // Below 2^52 the fraction is exact in the operand's own type: round it there.
-            A whole = std::trunc(x);
-            if (std::fabs(x - whole) >= A{0.5}) whole += std::copysign(A{1}, x);
-            return x < 0 ? std::copysign(whole, A{-1}) : std::fabs(whole);
-        }
+        if (fast_paths && std::fabs(x) < A{0x1p52}) return round_half_away_below_2_52(x);
         return rounded_to<R>(round_half_away(x));
     }
 };
@@ -165,6 +160,8 @@ struct anint {
 struct nint {
     template <class R, class A>
     static R by_reference(A x) {
+        if (fast_paths && std::fabs(x) < A{0x1p52})
+            return to_integer<R, A>(round_half_away_below_2_52(x));
         return to_integer<R>(round_half_away(x));
     }
     template <class R, class A>
