@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "zizidi/diag/math_error.hpp"
+#include "zizidi/intrinsics/active_routine.hpp"
 #include "zizidi/intrinsics/math_types.hpp"
 
 namespace vornmd::math {
@@ -77,44 +77,24 @@ using clog = complex_function<complex_log, math_routine::clog>;
 using csin = complex_function<complex_sin, math_routine::csin>;
 using ccos = complex_function<complex_cos, math_routine::ccos>;
 
-struct aimag {
+struct aimag : alike_in_every_family<aimag> {
     template <class R, class C>
     static R by_reference(C z) {
         return z.im;
     }
-    template <class R, class C>
-    static R fast(C z) {
-        return z.im;
-    }
-    template <class R, class C>
-    static R plain(C z) {
-        return z.im;
-    }
 };
 
-struct areal {
+struct areal : alike_in_every_family<areal> {
     template <class R, class C>
     static R by_reference(C z) {
         return z.re;
     }
-    template <class R, class C>
-    static R fast(C z) {
-        return z.re;
-    }
 };
 
-struct conjg {
+struct conjg : alike_in_every_family<conjg> {
     static constexpr int32_t routine = math_routine::none;
     template <class R, class C>
     static R by_reference(C z) {
-        return {z.re, -z.im};
-    }
-    template <class R, class C>
-    static R fast(C z) {
-        return {z.re, -z.im};
-    }
-    template <class R, class C>
-    static R plain(C z) {
         return {z.re, -z.im};
     }
 };
@@ -123,17 +103,11 @@ struct conjg {
 // sqrt(re^2 + im^2) directly; the plain names use the scaled form.
 struct cabs {
     static long double checked(long double re, long double im) {
-        math_enter(math_kind::real, math_routine::cabs, re, im);
-        if (std::isnan(re) || std::isnan(im)) return math_domain_error(math_routine::cabs).re;
-        long double r = complex_magnitude(re, im);
-        math_leave();
-        return r;
+        return real_routine(math_routine::cabs, std::isnan(re) || std::isnan(im),
+                            [=] { return complex_magnitude(re, im); }, re, im);
     }
     static long double unchecked(long double re, long double im) {
-        math_enter(math_kind::real, math_routine::cabs, re, im);
-        long double r = complex_magnitude(re, im);
-        math_leave();
-        return r;
+        return real_routine(math_routine::cabs, false, [=] { return complex_magnitude(re, im); }, re, im);
     }
     template <class R, class C>
     static R by_reference(C z) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "zizidi/core/fast_path.hpp"
+#include "zizidi/intrinsics/active_routine.hpp"
 #include "zizidi/intrinsics/math_types.hpp"
 
 namespace vornmd::math {
@@ -56,7 +57,7 @@ long double arctangent_degrees(double x);
 long double arctangent2_degrees(double y, double x);
 
 template <auto F>
-struct degree_function {
+struct degree_function : alike_in_every_family<degree_function<F>> {
     template <class T>
     static long double checked(T x) {
         return F(static_cast<double>(x));
@@ -64,10 +65,6 @@ struct degree_function {
     template <class R, class A>
     static R by_reference(A x) {
         return rounded_to<R>(F(static_cast<double>(x)));
-    }
-    template <class R, class A>
-    static R fast(A x) {
-        return by_reference<R>(x);
     }
 };
 
@@ -79,7 +76,7 @@ using asind = degree_function<arcsine_degrees>;
 using acosd = degree_function<arccosine_degrees>;
 using atand = degree_function<arctangent_degrees>;
 
-struct atan2d {
+struct atan2d : alike_in_every_family<atan2d> {
     template <class T>
     static long double checked(T y, T x) {
         return arctangent2_degrees(static_cast<double>(y), static_cast<double>(x));
@@ -87,10 +84,6 @@ struct atan2d {
     template <class R, class A>
     static R by_reference(A y, A x) {
         return rounded_to<R>(checked(y, x));
-    }
-    template <class R, class A>
-    static R fast(A y, A x) {
-        return by_reference<R>(y, x);
     }
 };
 }  // namespace op

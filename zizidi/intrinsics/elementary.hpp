@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "zizidi/diag/math_error.hpp"
+#include "zizidi/intrinsics/active_routine.hpp"
 #include "zizidi/intrinsics/math_types.hpp"
 
 namespace vornmd::math {
@@ -16,10 +16,7 @@ namespace vornmd::math {
 template <class F, int32_t Id, bool FastMarks>
 struct platform_function {
     static long double checked(long double x) {
-        math_enter(math_kind::real, Id, x);
-        long double r = F::call(static_cast<double>(x));
-        math_leave();
-        return r;
+        return real_routine(Id, false, [=] { return F::call(static_cast<double>(x)); }, x);
     }
     // The unchecked entry marks the id as well; the platform routine has no operand checks.
     static long double unchecked(long double x) { return checked(x); }
@@ -44,10 +41,9 @@ struct platform_function {
 template <class F, int32_t Id>
 struct platform_function2 {
     static long double checked(long double a, long double b) {
-        math_enter(math_kind::real, Id, a, b);
-        long double r = F::call(static_cast<double>(a), static_cast<double>(b));
-        math_leave();
-        return r;
+        return real_routine(Id, false, [=] {
+            return F::call(static_cast<double>(a), static_cast<double>(b));
+        }, a, b);
     }
     static long double unchecked(long double a, long double b) { return checked(a, b); }
     template <class R, class A>
@@ -115,12 +111,10 @@ using real_power = platform_function2<pow_function, math_routine::power>;
 // exponent that is not positive; a NaN operand goes to the power function as it is.
 struct real_power_strict {
     static long double checked(long double x, long double y) {
-        math_enter(math_kind::real, math_routine::power, x, y);
-        if (!std::isnan(x) && !std::isnan(y) && (x < 0 || (x == 0 && y <= 0)))
-            return math_domain_error(math_routine::power).re;
-        long double r = pow_function::call(static_cast<double>(x), static_cast<double>(y));
-        math_leave();
-        return r;
+        const bool rejected = !std::isnan(x) && !std::isnan(y) && (x < 0 || (x == 0 && y <= 0));
+        return real_routine(math_routine::power, rejected, [=] {
+            return pow_function::call(static_cast<double>(x), static_cast<double>(y));
+        }, x, y);
     }
     static long double unchecked(long double x, long double y) {
         return real_power::unchecked(x, y);
@@ -129,18 +123,15 @@ struct real_power_strict {
 
 // COTAN: 1 / tan(x); the checked forms reject zero (and NaN).
 struct cotan {
+    static long double reciprocal_tangent(long double x) {
+        return 1.0L / tan_function::call(static_cast<double>(x));
+    }
     static long double checked(long double x) {
-        math_enter(math_kind::real, math_routine::cotan, x);
-        if (x == 0 || std::isnan(x)) return math_domain_error(math_routine::cotan).re;
-        long double r = 1.0L / tan_function::call(static_cast<double>(x));
-        math_leave();
-        return r;
+        return real_routine(math_routine::cotan, x == 0 || std::isnan(x),
+                            [=] { return reciprocal_tangent(x); }, x);
     }
     static long double unchecked(long double x) {
-        math_enter(math_kind::real, math_routine::cotan, x);
-        long double r = 1.0L / tan_function::call(static_cast<double>(x));
-        math_leave();
-        return r;
+        return real_routine(math_routine::cotan, false, [=] { return reciprocal_tangent(x); }, x);
     }
     template <class R, class A>
     static R by_reference(A x) {

@@ -27,21 +27,13 @@ inline Int processor_remainder(Int p, Int d) {
     return static_cast<Int>(p % d);
 }
 
-// MOD(p, d) = p - d * q with q = p / d in extended precision, truncated toward zero.
-template <class T>
-inline T extended_mod(T p, T d) {
-    long double q = std::trunc(static_cast<long double>(p) / d);
-    long double r = static_cast<long double>(p) - q * d;
-    if constexpr (std::is_integral_v<T>)
-        return to_integer<T>(r);
-    else
-        return rounded_to<T>(r);
-}
-
-// MODULO(p, d) = p - d * q with q = floor(p / d).
-template <class T>
-inline T extended_modulo(T p, T d) {
-    long double q = std::floor(static_cast<long double>(p) / d);
+// p - d * q with q = p / d in extended precision, truncated toward zero (MOD) or rounded
+// down (MODULO).
+enum class quotient { truncated, floored };
+template <quotient Q, class T>
+inline T extended_remainder(T p, T d) {
+    long double x = static_cast<long double>(p) / d;
+    long double q = Q == quotient::truncated ? std::trunc(x) : std::floor(x);
     long double r = static_cast<long double>(p) - q * d;
     if constexpr (std::is_integral_v<T>)
         return to_integer<T>(r);
@@ -75,7 +67,7 @@ struct mod {
                 signal_intrinsic_error(std::is_same_v<A, float> ? cond::mod_real_zero
                                                                 : cond::mod_double_zero);
         }
-        return extended_mod(p, d);
+        return extended_remainder<quotient::truncated>(p, d);
     }
 };
 
@@ -93,7 +85,7 @@ struct modulo {
         } else {
             if (d == 0) signal_intrinsic_error(cond::modulo_real_zero);
         }
-        return extended_modulo(p, d);
+        return extended_remainder<quotient::floored>(p, d);
     }
 };
 

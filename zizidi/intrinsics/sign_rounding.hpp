@@ -6,7 +6,7 @@
 #include <type_traits>
 
 #include "zizidi/core/fast_path.hpp"
-#include "zizidi/diag/math_error.hpp"
+#include "zizidi/intrinsics/active_routine.hpp"
 #include "zizidi/intrinsics/math_types.hpp"
 
 namespace vornmd::math {
@@ -18,21 +18,13 @@ inline Int integer_magnitude(Int a) {
 
 namespace op {
 
-struct abs {
+struct abs : alike_in_every_family<abs> {
     template <class R, class A>
     static R by_reference(A x) {
         if constexpr (std::is_integral_v<A>)
             return integer_magnitude(x);
         else
             return std::fabs(x);
-    }
-    template <class R, class A>
-    static R fast(A x) {
-        return by_reference<R>(x);
-    }
-    template <class R, class A>
-    static R plain(A x) {
-        return by_reference<R>(x);
     }
 };
 
@@ -44,17 +36,10 @@ struct sign {
         return b < 0 ? -std::fabs(a) : std::fabs(a);
     }
     static long double checked(long double a, long double b) {
-        math_enter(math_kind::real, math_routine::sign, a, b);
-        if (std::isnan(b)) return math_domain_error(math_routine::sign).re;
-        long double r = transfer(a, b);
-        math_leave();
-        return r;
+        return real_routine(math_routine::sign, std::isnan(b), [=] { return transfer(a, b); }, a, b);
     }
     static long double unchecked(long double a, long double b) {
-        math_enter(math_kind::real, math_routine::sign, a, b);
-        long double r = transfer(a, b);
-        math_leave();
-        return r;
+        return real_routine(math_routine::sign, false, [=] { return transfer(a, b); }, a, b);
     }
     template <class R, class A>
     static R by_reference(A a, A b) {
@@ -79,18 +64,13 @@ struct sign {
 // a - b when a > b, else 0. The fast integer form subtracts first and replaces a negative
 // difference by 0, so it differs where the difference wraps.
 struct dim {
+    static long double difference(long double a, long double b) { return a > b ? a - b : 0.0L; }
     static long double checked(long double a, long double b) {
-        math_enter(math_kind::real, math_routine::dim, a, b);
-        if (std::isnan(a) || std::isnan(b)) return math_domain_error(math_routine::dim).re;
-        long double r = a > b ? a - b : 0.0L;
-        math_leave();
-        return r;
+        return real_routine(math_routine::dim, std::isnan(a) || std::isnan(b),
+                            [=] { return difference(a, b); }, a, b);
     }
     static long double unchecked(long double a, long double b) {
-        math_enter(math_kind::real, math_routine::dim, a, b);
-        long double r = a > b ? a - b : 0.0L;
-        math_leave();
-        return r;
+        return real_routine(math_routine::dim, false, [=] { return difference(a, b); }, a, b);
     }
     template <class R, class A>
     static R by_reference(A a, A b) {
@@ -135,11 +115,9 @@ struct aint {
 // unchecked name) rejects NaN.
 struct anint {
     static long double checked(long double x) {
-        math_enter(math_kind::real, math_routine::nint, x);
-        if (std::isnan(x)) return math_domain_error(math_routine::nint).re;
-        long double r = x > 0 ? std::trunc(x + 0.5L) : x < 0 ? std::trunc(x - 0.5L) : 0.0L;
-        math_leave();
-        return r;
+        return real_routine(math_routine::nint, std::isnan(x), [=] {
+            return x > 0 ? std::trunc(x + 0.5L) : x < 0 ? std::trunc(x - 0.5L) : 0.0L;
+        }, x);
     }
     template <class R, class A>
     static R by_reference(A x) {
@@ -157,32 +135,20 @@ struct anint {
 };
 
 // Rounding half away from zero, stored in an integer kind.
-struct nint {
+struct nint : alike_in_every_family<nint> {
     template <class R, class A>
     static R by_reference(A x) {
         if (fast_paths && std::fabs(x) < A{0x1p52})
             return to_integer<R, A>(round_half_away_below_2_52(x));
         return to_integer<R>(round_half_away(x));
     }
-    template <class R, class A>
-    static R fast(A x) {
-        return by_reference<R>(x);
-    }
-    template <class R, class A>
-    static R plain(A x) {
-        return by_reference<R>(x);
-    }
 };
 
 // Truncation toward zero, stored in an integer kind (IFIX, IDFIX).
-struct fix {
+struct fix : alike_in_every_family<fix> {
     template <class R, class A>
     static R by_reference(A x) {
         return to_integer<R>(std::trunc(static_cast<long double>(x)));
-    }
-    template <class R, class A>
-    static R fast(A x) {
-        return by_reference<R>(x);
     }
 };
 
@@ -194,32 +160,20 @@ struct floor {
 };
 
 // FLOAT, DFLOAT, SNGL, DBLE: the conversion rounds to nearest.
-struct convert {
+struct convert : alike_in_every_family<convert> {
     template <class R, class A>
     static R by_reference(A x) {
-        return rounded_to<R>(x);
-    }
-    template <class R, class A>
-    static R fast(A x) {
         return rounded_to<R>(x);
     }
 };
 
 // The product of two REAL*4 values in double precision (exact).
-struct dprod {
+struct dprod : alike_in_every_family<dprod> {
     static long double checked(long double a, long double b) {
         return rounded_to<double>(a * b);
     }
-    template <class R, class A>
-    static R by_reference(A a, A b) {
-        return static_cast<double>(a) * static_cast<double>(b);
-    }
-    template <class R, class A>
-    static R fast(A a, A b) {
-        return by_reference<R>(a, b);
-    }
     template <class R, class A, class B>
-    static R plain(A a, B b) {
+    static R by_reference(A a, B b) {
         return static_cast<double>(a) * static_cast<double>(b);
     }
 };
