@@ -18,6 +18,13 @@ int main(void) {
         fprintf(stderr, "the library was not initialized at load\n");
         return 1;
     }
+    /* K = 3 ** 4, M = MAX(4, 9, 9), Z = (0, 1) ** 2: the math entries from C. */
+    for_complex8 i = {0.0f, 1.0f};
+    for_complex8_pair square = cpowi(i, 2);
+    if (ipowi(3, 4) != 81 || max_i(3, 4, 9, 9) != 9 || (uint32_t)square != 0xBF800000u) {
+        fprintf(stderr, "the math entries disagree\n");
+        return 1;
+    }
     puts("c caller ok");
     return 0;
 }
