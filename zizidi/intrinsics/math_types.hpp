@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "vornmd/intrinsics.h"
+#include "zizidi/core/real_rounding.hpp"
 
 namespace vornmd::math {
 
@@ -24,15 +25,14 @@ template <class T>
 inline constexpr bool is_complex = std::is_same_v<T, c8> || std::is_same_v<T, c16>;
 
 // v converted to R. Where floating values live in wider registers (the x87 of the 32-bit
-// targets, on which a cast does not round), the value goes through memory, so that it is
-// rounded to R as the algorithm says.
+// targets, on which a cast does not round), the value is stored to R, so that it is rounded
+// once to R as the algorithm says.
 template <class R, class V>
 inline R rounded_to(V v) {
-    R r = static_cast<R>(v);
-    if constexpr (std::is_floating_point_v<R> && !std::is_same_v<R, long double> &&
-                  __FLT_EVAL_METHOD__ != 0)
-        asm("" : "+m"(r));
-    return r;
+    if constexpr (std::is_floating_point_v<R> && !std::is_same_v<R, long double>)
+        return rounded(static_cast<R>(v));
+    else
+        return static_cast<R>(v);
 }
 
 // Any operand as an extended complex value (a real operand with imaginary part 0).
