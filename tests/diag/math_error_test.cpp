@@ -17,13 +17,10 @@ namespace {
 using test::child_result;
 
 child_result run_quiet(std::function<void()> body) {
-    test::child_options opts;
-    for (const char* name : {"FORT0", "FOR_DIAGNOSTIC_LOG_FILE", "FOR_DISABLE_DIAGNOSTIC_DISPLAY"})
-        opts.env.emplace_back(name, test::unset_env);
     return test::run_child([&] {
         body();
         std::printf("returned\n");
-    }, opts);
+    }, test::quiet_diagnostics());
 }
 
 std::string domain_report(const std::string& text) {

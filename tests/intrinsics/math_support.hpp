@@ -19,15 +19,10 @@
 namespace vornmd::test {
 
 inline child_result run_quiet(std::function<void()> body) {
-    child_options opts;
-    for (const char* name : {"FORT0", "FOR_DIAGNOSTIC_LOG_FILE", "FOR_DISABLE_DIAGNOSTIC_DISPLAY",
-                             "FOR_GENERATE_DEBUG_EXCEPTION", "FOR__IS_DEBUGGER_PRESENT",
-                             "f77_dump_flag", "qelfort_dump_flag"})
-        opts.env.emplace_back(name, unset_env);
     return run_child([&] {
         body();
         std::printf("returned\n");
-    }, opts);
+    }, quiet_diagnostics());
 }
 
 // What a DOMAIN error shows on standard error: the compatibility form of message 6201.
