@@ -47,7 +47,7 @@ case "${1:-}" in
     df -h "${TMPDIR:-/tmp}" | tail -1
     export VORNMD_SLOW_TESTS=1
     status=0
-    for preset in ${VORNMD_PRESETS:-default asan tsan i386 fuzz win32}; do
+    for preset in ${VORNMD_PRESETS:-default asan tsan i386 fuzz general win32}; do
       echo "== preset $preset"
       build "$preset"
       ctest --preset "$preset" || status=1

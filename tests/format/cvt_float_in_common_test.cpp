@@ -103,7 +103,7 @@ std::string random_field(std::mt19937_64& rng) {
         static const char letters[] = "eEdDqQ";
         const unsigned form = rng() % 10;
         if (form < 8) s += letters[form < 5 ? 1 : rng() % 6];
-        if (form != 9 || s.back() == ' ') {
+        if (form != 9 || (!s.empty() && s.back() == ' ')) {
             if (rng() % 4 != 0) s += rng() % 2 ? '-' : '+';
         } else {
             s += rng() % 2 ? '-' : '+';  // the sign starts the exponent
