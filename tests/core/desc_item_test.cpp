@@ -457,7 +457,7 @@ TEST(DecodeItem, InvalidArgumentLeavesThroughTheErrorExit) {
         release_unit(20, false);
         Items it;
         it.raw(70, FOR_MECH_REF, {0}).end();
-        start_result r = start_statement(it.frame(), 20, flags, 0, family::write_list);
+        start_result r = start_statement<family::write_list>(it.frame(), 20, flags, 0);
         EXPECT_NE(nullptr, r.unit);
         item_cursor c{it.desc(), it.addr()};
         desc_item item;

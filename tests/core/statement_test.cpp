@@ -7,6 +7,7 @@
 
 #include "support/child.hpp"
 #include "support/items.hpp"
+#include "support/start_any.hpp"
 #include "support/tempdir.hpp"
 #include "zizidi/core/for_desc_item.hpp"
 #include "zizidi/core/for_lub_mgt.hpp"
@@ -120,7 +121,7 @@ TEST(StartStatement, AccessAndFormChecksReturnTheirNumbersToIostat) {
         connect_by_hand(number, c.open_flags, c.option_flags);
         Items it;
         it.end();
-        start_result r = start_statement(it.frame(), number, iostat, 0, c.fam);
+        start_result r = start_any(it.frame(), number, iostat, 0, c.fam);
         EXPECT_EQ(c.iostat, r.status);
         if (c.iostat == 0) {
             ASSERT_NE(nullptr, r.unit);
@@ -142,7 +143,7 @@ TEST(StartStatement, AccessAndFormChecksShowTheirOwnNumbers) {
         auto result = run_child([&] {
             connect_by_hand(12, c.open_flags, c.option_flags);
             Items it;
-            start_result r = start_statement(it.frame(), 12, 0, 0, c.fam);
+            start_result r = start_any(it.frame(), 12, 0, 0, c.fam);
             std::printf("returned %d", r.status);
         });
         EXPECT_EQ("", result.out);  // the program ended inside the statement
@@ -154,7 +155,7 @@ TEST(StartStatement, AccessAndFormChecksShowTheirOwnNumbers) {
     auto result = run_child([] {
         connect_by_hand(12, seq_fmt | ro);
         Items it;
-        start_statement(it.frame(), 12, 0, 0, family::write_list);
+        start_statement<family::write_list>(it.frame(), 12, 0, 0);
     });
     EXPECT_EQ(0u, result.err.find("zizidi: severe (47): write to READONLY file, unit 12, file "))
         << result.err;
@@ -183,7 +184,7 @@ TEST(StartStatement, AcquiresWithTheFamilysStatementKind) {
         SCOPED_TRACE(static_cast<int>(r.fam));
         connect_by_hand(13, r.connection);
         Items it;
-        start_result s = start_statement(it.frame(), 13, 0, 0, r.fam);
+        start_result s = start_any(it.frame(), 13, 0, 0, r.fam);
         ASSERT_EQ(0, s.status);
         ASSERT_NE(nullptr, s.unit);
         EXPECT_EQ(r.kind, s.unit->statement_kind);
@@ -212,7 +213,7 @@ TEST(StartStatement, CopiesThisStatementsFlags) {
         release_unit(14, false);
     }
     Items first;
-    start_result r = start_statement(first.frame(), 14, all, 0, family::read_list);
+    start_result r = start_statement<family::read_list>(first.frame(), 14, all, 0);
     ASSERT_NE(nullptr, r.unit);
     EXPECT_EQ(open_flag::err_handled | open_flag::has_end,
               r.unit->open_flags & (open_flag::err_handled | open_flag::has_end));
@@ -222,7 +223,7 @@ TEST(StartStatement, CopiesThisStatementsFlags) {
     end_statement(first.frame(), r.unit, family::read_list);
 
     Items second;
-    r = start_statement(second.frame(), 14, FOR_SF_COMPAT | FOR_SF_NEWER_RULES, 0, family::read_list);
+    r = start_statement<family::read_list>(second.frame(), 14, FOR_SF_COMPAT | FOR_SF_NEWER_RULES, 0);
     ASSERT_NE(nullptr, r.unit);
     EXPECT_EQ(0u, r.unit->open_flags & (open_flag::err_handled | open_flag::has_end));
     // Bits that only shape a connection do nothing on a unit already connected.
@@ -236,7 +237,7 @@ TEST(StartStatement, CopiesThisStatementsFlags) {
 TEST(EndStatement, ClearsExactlyTheStatementBitsAndReleases) {
     connect_by_hand(15, seq_fmt);
     Items it;
-    start_result r = start_statement(it.frame(), 15, 0, 0, family::write_list);
+    start_result r = start_statement<family::write_list>(it.frame(), 15, 0, 0);
     ASSERT_NE(nullptr, r.unit);
     r.unit->open_flags = ~0u;
     r.unit->option_flags = ~0u;
@@ -256,7 +257,7 @@ TEST(EndStatement, ClearsExactlyTheStatementBitsAndReleases) {
     unit->option_flags = 0;
     unit->device_flags = 0;
     Items read;
-    r = start_statement(read.frame(), 15, FOR_SF_ERR_HANDLED | FOR_SF_EOR, 0, family::read_list);
+    r = start_statement<family::read_list>(read.frame(), 15, FOR_SF_ERR_HANDLED | FOR_SF_EOR, 0);
     ASSERT_NE(nullptr, r.unit);
     r.unit->open_flags |= open_flag::reserved_statement_marks;
     end_statement(read.frame(), r.unit, family::read_list);
@@ -271,15 +272,15 @@ TEST(EndStatement, ClearsExactlyTheStatementBitsAndReleases) {
 TEST(StartStatement, UnitStaysOwnedUntilTheStatementEnds) {
     connect_by_hand(16, seq_fmt);
     Items it;
-    start_result r = start_statement(it.frame(), 16, iostat, 0, family::write_list);
+    start_result r = start_statement<family::write_list>(it.frame(), 16, iostat, 0);
     ASSERT_NE(nullptr, r.unit);
     Items nested;
-    start_result inner = start_statement(nested.frame(), 16, iostat, 0, family::write_list);
+    start_result inner = start_statement<family::write_list>(nested.frame(), 16, iostat, 0);
     EXPECT_EQ(40, inner.status);
     EXPECT_EQ(nullptr, inner.unit);
     EXPECT_EQ(reinterpret_cast<for_word>(r.unit), it.frame()[FOR_FRAME_LUB]);
     EXPECT_EQ(0, end_statement(it.frame(), r.unit, family::write_list));
-    start_result after = start_statement(nested.frame(), 16, iostat, 0, family::write_list);
+    start_result after = start_statement<family::write_list>(nested.frame(), 16, iostat, 0);
     ASSERT_NE(nullptr, after.unit);
     end_statement(nested.frame(), after.unit, family::write_list);
     disconnect_by_hand(16);
@@ -289,14 +290,14 @@ TEST(StartStatement, UnitStaysOwnedUntilTheStatementEnds) {
 // the unit and the file "unknown".
 TEST(StartStatement, ErrorBeforeTheUnitIsOwned) {
     Items it;
-    start_result r = start_statement(it.frame(), -9, iostat, 0, family::write_list);
+    start_result r = start_statement<family::write_list>(it.frame(), -9, iostat, 0);
     EXPECT_EQ(32, r.status);
     EXPECT_EQ(nullptr, r.unit);
     EXPECT_EQ(0u, it.frame()[FOR_FRAME_LUB]);
 
     auto result = run_child([] {
         Items child;
-        start_statement(child.frame(), -9, 0, 0, family::read_list);
+        start_statement<family::read_list>(child.frame(), -9, 0, 0);
         std::printf("went on");
     });
     EXPECT_NE(0, result.exit_code);
@@ -316,7 +317,7 @@ TEST(StartStatement, FailedImplicitOpenLeavesTheUnitUnconnected) {
     auto result = run_child(
         [] {
             Items it;
-            start_result r = start_statement(it.frame(), 31, iostat, 0, family::read_list);
+            start_result r = start_statement<family::read_list>(it.frame(), 31, iostat, 0);
             lub* unit = find_unit(31);
             std::printf("status %d unit %s connected %d released %d frame %d", r.status,
                         r.unit ? "kept" : "none",
@@ -336,13 +337,13 @@ TEST(StartStatement, FailedImplicitOpenLeavesTheUnitUnconnected) {
 // take no lock and may nest; each statement gets a fresh block of unit -5.
 TEST(StartStatement, InternalFilesNestWithBlocksOfTheirOwn) {
     Items outer;
-    start_result a = start_statement(outer.frame(), 99, iostat, 0, family::write_internal);
+    start_result a = start_statement<family::write_internal>(outer.frame(), 99, iostat, 0);
     ASSERT_NE(nullptr, a.unit);
     EXPECT_EQ(FOR_UNIT_INTERNAL, a.unit->unit_number);
     EXPECT_NE(nullptr, a.unit->statement_block);
     EXPECT_TRUE(a.unit->open_flags & open_flag::err_handled);
     Items inner;
-    start_result b = start_statement(inner.frame(), 0, 0, 0, family::read_internal);
+    start_result b = start_statement<family::read_internal>(inner.frame(), 0, 0, 0);
     ASSERT_NE(nullptr, b.unit);
     EXPECT_NE(a.unit, b.unit);
     EXPECT_EQ(statement_kind::read, b.unit->statement_kind);
@@ -366,7 +367,7 @@ TEST(StartStatement, ImplicitConnectionTakesTheConnectionOptions) {
             const uint32_t extra = FOR_XF_KEEP_NEGATIVE_ZERO | FOR_XF_BUFFERED |
                                    (2u << FOR_XF_CARRIAGE_SHIFT);
             Items it;
-            start_result r = start_statement(it.frame(), 33, flags, extra, family::write_list);
+            start_result r = start_statement<family::write_list>(it.frame(), 33, flags, extra);
             if (r.unit == nullptr) {
                 std::printf("failed %d", r.status);
                 return;
@@ -391,7 +392,7 @@ TEST(StartStatement, ImplicitConnectionTakesTheConnectionOptions) {
 
             // WRITE (34) x: the form of the family's implicit OPEN.
             Items unf;
-            r = start_statement(unf.frame(), 34, iostat, 0, family::write_seq_unformatted);
+            r = start_statement<family::write_seq_unformatted>(unf.frame(), 34, iostat, 0);
             std::printf(" | unformatted %d",
                         r.unit ? !!(r.unit->open_flags & open_flag::unformatted) : -r.status);
             if (r.unit) end_statement(unf.frame(), r.unit, family::write_seq_unformatted);
@@ -416,7 +417,7 @@ TEST(StartStatement, ImplicitReadConnectsToAnExistingDefaultFile) {
     auto result = run_child(
         [] {
             Items it;
-            start_result r = start_statement(it.frame(), 35, iostat, 0, family::read_list);
+            start_result r = start_statement<family::read_list>(it.frame(), 35, iostat, 0);
             std::printf("status %d connected %d", r.status,
                         r.unit ? !!(r.unit->open_flags & open_flag::connected) : 0);
             if (r.unit) end_statement(it.frame(), r.unit, family::read_list);

@@ -163,7 +163,7 @@ TEST(OpenStatement, ReadOnlyRetryThenWriteFails) {
         EXPECT_TRUE(u->open_flags & open_flag::read_only);
         EXPECT_TRUE(u->option_flags & option_flag::readonly_given);
         for_word frame[FOR_FRAME_WORDS] = {};
-        start_result s = start_statement(frame, 23, FOR_SF_ERR_HANDLED, 0, family::write_seq_formatted);
+        start_result s = start_statement<family::write_seq_formatted>(frame, 23, FOR_SF_ERR_HANDLED, 0);
         EXPECT_EQ(47, s.status);
         EXPECT_EQ(0, test::close_plain(23));
 

@@ -102,7 +102,7 @@ struct formatted_statement_state {
     int32_t internal_record_length;
     int32_t internal_records_left;
     void* internal_shape;      // an internal file that is an array with bounds: its shape
-    uint8_t medium;            // fmt_medium of the statement
+    uint8_t medium;            // transfer_medium of the statement
     uint8_t statement_family;  // the family passed to the common start and end
     bool held;                 // the current descriptor is used again by the next call
     bool data_since_end;       // a data descriptor was used since the last format end

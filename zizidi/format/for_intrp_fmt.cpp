@@ -3,7 +3,9 @@
 
 #include <cstring>
 
+#include "zizidi/core/fast_path.hpp"
 #include "zizidi/diag/for_diags.hpp"
+#include "zizidi/format/for_intrp_fmt_fast.hpp"
 #include "zizidi/format/format_statement.hpp"
 #include "zizidi/io/for_put.hpp"
 
@@ -370,7 +372,8 @@ void start_format(format_state* fmt, const uint8_t* code) {
     fmt->base = code;
     fmt->current = code;
     fmt->single_end = nullptr;
-    if (code == nullptr) return;
+    // The general build plans nothing: every step interprets the elements.
+    if (!fast_paths || code == nullptr) return;
     if (code == fmt->single_code && same_elements(code, fmt->single_bytes)) {
         fmt->single_end = code + 2 * FOR_FMT_LONG_BYTES;
         return;

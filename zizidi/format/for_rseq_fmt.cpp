@@ -9,6 +9,7 @@
 #include "zizidi/core/extra_flags.hpp"
 #include "zizidi/format/edit_conversion.hpp"
 #include "zizidi/format/format_statement.hpp"
+#include "zizidi/format/format_statement_fast.hpp"
 #include "zizidi/format/for_intrp_fmt.hpp"
 #include "zizidi/io/for_get.hpp"
 
@@ -29,7 +30,9 @@ int32_t padding_to_make(bool is_a, int32_t item_length, int32_t missing) {
     return missing < bound ? missing : bound;
 }
 
-fmt_medium medium_of(const fmt_call& c) { return static_cast<fmt_medium>(c.block->formatted.medium); }
+transfer_medium medium_of(const fmt_call& c) {
+    return static_cast<transfer_medium>(c.block->formatted.medium);
+}
 
 // Characters of the record from the current position to the end of its data.
 inline int64_t available(const lub* u) {
@@ -40,12 +43,16 @@ inline int64_t available(const lub* u) {
 }  // namespace
 
 for_status fmt_input_value(fmt_call& c, const fmt_value& v, bool* eor_after) {
+    if (for_status st = 0; fmt_input_real8_in_record(c, v, &st)) return st;
+    return fmt_input_field(c, v, eor_after);
+}
+
+for_status fmt_input_field(fmt_call& c, const fmt_value& v, bool* eor_after) {
     stmt_block* b = c.block;
     format_state& f = b->fmt;
     formatted_statement_state& s = b->formatted;
     lub* u = c.unit;
     const uint8_t op = f.opcode;
-    if (for_status st = 0; fmt_input_real8_in_record(c, v, &st)) return st;
     const int32_t type = (s.flags & FOR_SF_REINTERPRET) ? reinterpreted_type(op, v.type) : v.type;
     const desc_item item{v.address, v.length, type, v.length};
     const bool widthless = returned_widthless(f);
@@ -148,18 +155,15 @@ for_status fmt_input_q(fmt_call& c, const fmt_value& v) {
 for_status fmt_next_input_record(fmt_call& c) {
     lub* u = c.unit;
     switch (medium_of(c)) {
-    case fmt_medium::sequential:
-        if (for_status st = get_record(u)) return st;
-        break;
-    case fmt_medium::direct:
+    case transfer_medium::sequential:
+        return fmt_next_sequential_record(c);
+    case transfer_medium::direct:
         if (for_status st = read_direct_record(u)) return st;
-        break;
-    case fmt_medium::internal:
+        fmt_input_record_taken(c);
+        return 0;
+    case transfer_medium::internal:
         return fmt_internal_next_record(c);
     }
-    u->record_number += 1;
-    u->record_start = u->record_cursor;
-    c.block->fmt.pending_columns = 0;
     return 0;
 }
 
@@ -171,7 +175,7 @@ extern "C" FOR_EXPORT int for_read_seq_fmt(for_word* frame, int32_t unit, uint32
                                            const uint8_t* desc, const for_word* addr,
                                            const void* format, ...) {
     VORNMD_EXTRA_FLAGS(extra, flags, format);
-    return fmt_start_sequential_read(frame, unit, flags, extra, desc, addr, format);
+    return fmt_start<family::read_seq_formatted>(frame, unit, flags, extra, desc, addr, format);
 }
 
 extern "C" FOR_EXPORT int for_read_seq_fmt_xmit(for_word* frame, const uint8_t* desc,

@@ -8,6 +8,7 @@
 #include "zizidi/core/extra_flags.hpp"
 #include "zizidi/format/edit_conversion.hpp"
 #include "zizidi/format/format_statement.hpp"
+#include "zizidi/format/format_statement_fast.hpp"
 #include "zizidi/format/for_intrp_fmt.hpp"
 #include "zizidi/io/for_put.hpp"
 
@@ -17,7 +18,9 @@ namespace {
 constexpr uint32_t growth_step = 512;
 constexpr int32_t scratch_on_stack = 512;
 
-fmt_medium medium_of(const fmt_call& c) { return static_cast<fmt_medium>(c.block->formatted.medium); }
+transfer_medium medium_of(const fmt_call& c) {
+    return static_cast<transfer_medium>(c.block->formatted.medium);
+}
 
 // Positions passed over since the furthest byte written are blanks (a grown buffer is not).
 inline void fill_gap(lub* u) {
@@ -69,7 +72,7 @@ void begin_record(lub* u) { begin_unfilled_formatted_record(u); }
 // Enlarges the record of a sequential WRITE for fmt_output_room.
 [[gnu::noinline]] for_status grow_output_record(fmt_call& c, int64_t end, int64_t limit) {
     lub* u = c.unit;
-    if (medium_of(c) != fmt_medium::sequential) return cond::record_overflow;
+    if (medium_of(c) != transfer_medium::sequential) return cond::record_overflow;
     int64_t grow = end - limit;
     if (grow < growth_step) grow = growth_step;
     if (grow < u->record_length / 8) grow = u->record_length / 8;
@@ -182,16 +185,16 @@ for_status fmt_output_value(fmt_call& c, const fmt_value& v) {
 for_status fmt_next_output_record(fmt_call& c) {
     lub* u = c.unit;
     switch (medium_of(c)) {
-    case fmt_medium::sequential:
+    case transfer_medium::sequential:
         if (for_status st = emit_sequential(c)) return st;
         begin_record(u);
         return 0;
-    case fmt_medium::direct:
+    case transfer_medium::direct:
         if (for_status st = write_direct_record(u)) return st;
         u->record_number += 1;
         begin_record(u);
         return 0;
-    case fmt_medium::internal:
+    case transfer_medium::internal:
         return fmt_internal_next_record(c);
     }
     return 0;
@@ -201,7 +204,7 @@ for_status fmt_end_output(fmt_call& c) {
     lub* u = c.unit;
     formatted_statement_state& s = c.block->formatted;
     switch (medium_of(c)) {
-    case fmt_medium::sequential:
+    case transfer_medium::sequential:
         if (s.nonadvancing) {
             // The record waits for the next WRITE on the unit, or for the next statement on
             // the file, which writes it without ending the line.
@@ -213,11 +216,11 @@ for_status fmt_end_output(fmt_call& c) {
             return 0;
         }
         return emit_sequential(c);
-    case fmt_medium::direct:
+    case transfer_medium::direct:
         if (for_status st = write_direct_record(u)) return st;
         u->record_number += 1;
         return 0;
-    case fmt_medium::internal:
+    case transfer_medium::internal:
         return 0;
     }
     return 0;
@@ -234,9 +237,7 @@ extern "C" FOR_EXPORT int for_write_seq_fmt(for_word* frame, int32_t unit, uint3
                                             const uint8_t* desc, const for_word* addr,
                                             const void* format, ...) {
     VORNMD_EXTRA_FLAGS(extra, flags, format);
-    fmt_start_args a{frame, unit, flags, extra, desc, addr, format, 0,
-                     fmt_medium::sequential, false, false};
-    return fmt_start(a);
+    return fmt_start<family::write_seq_formatted>(frame, unit, flags, extra, desc, addr, format);
 }
 
 extern "C" FOR_EXPORT int for_write_seq_fmt_xmit(for_word* frame, const uint8_t* desc,

@@ -33,14 +33,6 @@ using namespace vornmd;
 
 namespace {
 
-int direct(for_word* frame, int32_t unit, uint32_t flags, const uint8_t* desc,
-           const for_word* addr, int64_t record, const void* format, uint32_t extra,
-           bool is_read) {
-    fmt_start_args a{frame, unit, flags, extra, desc, addr, format, record,
-                     fmt_medium::direct, is_read, false};
-    return fmt_start(a);
-}
-
 // The 32-bit forms always hand an extra flag word on: the caller's, or 0.
 uint32_t widened_extra(uint32_t* flags, va_list args) {
     if (*flags & FOR_SF_EXTRA) return va_arg(args, unsigned int);
@@ -54,14 +46,16 @@ extern "C" FOR_EXPORT int for_write_dir_fmt_i8(for_word* frame, int32_t unit, ui
                                                const uint8_t* desc, const for_word* addr,
                                                int64_t record, const void* format, ...) {
     VORNMD_EXTRA_FLAGS(extra, flags, format);
-    return direct(frame, unit, flags, desc, addr, record, format, extra, false);
+    return fmt_start<family::write_direct_formatted>(frame, unit, flags, extra, desc, addr, format,
+                                                     record);
 }
 
 extern "C" FOR_EXPORT int for_read_dir_fmt_i8(for_word* frame, int32_t unit, uint32_t flags,
                                               const uint8_t* desc, const for_word* addr,
                                               int64_t record, const void* format, ...) {
     VORNMD_EXTRA_FLAGS(extra, flags, format);
-    return direct(frame, unit, flags, desc, addr, record, format, extra, true);
+    return fmt_start<family::read_direct_formatted>(frame, unit, flags, extra, desc, addr, format,
+                                                    record);
 }
 
 extern "C" FOR_EXPORT int for_write_dir_fmt(for_word* frame, int32_t unit, uint32_t flags,
@@ -89,9 +83,7 @@ extern "C" FOR_EXPORT int for_read_dir_fmt(for_word* frame, int32_t unit, uint32
 extern "C" FOR_EXPORT int for_rewrite_fmt(for_word* frame, int32_t unit, uint32_t flags,
                                           const uint8_t* desc, const for_word* addr,
                                           const void* format) {
-    fmt_start_args a{frame, unit, flags, 0, desc, addr, format, 0,
-                     fmt_medium::direct, false, true};
-    return fmt_start(a);
+    return fmt_start<family::rewrite_formatted>(frame, unit, flags, 0, desc, addr, format);
 }
 
 extern "C" FOR_EXPORT int for_write_dir_fmt_xmit(for_word* frame, const uint8_t* desc,

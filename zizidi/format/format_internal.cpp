@@ -167,17 +167,15 @@ using namespace vornmd;
 extern "C" FOR_EXPORT int for_write_int_fmt(for_word* frame, uint32_t flags, const uint8_t* desc,
                                             const for_word* addr, const void* format, ...) {
     VORNMD_EXTRA_FLAGS(extra, flags, format);
-    fmt_start_args a{frame, FOR_UNIT_INTERNAL, flags, extra, desc, addr, format, 0,
-                     fmt_medium::internal, false, false};
-    return fmt_start(a);
+    return fmt_start<family::write_internal>(frame, FOR_UNIT_INTERNAL, flags, extra, desc, addr,
+                                             format);
 }
 
 extern "C" FOR_EXPORT int for_read_int_fmt(for_word* frame, uint32_t flags, const uint8_t* desc,
                                            const for_word* addr, const void* format, ...) {
     VORNMD_EXTRA_FLAGS(extra, flags, format);
-    fmt_start_args a{frame, FOR_UNIT_INTERNAL, flags, extra, desc, addr, format, 0,
-                     fmt_medium::internal, true, false};
-    return fmt_start(a);
+    return fmt_start<family::read_internal>(frame, FOR_UNIT_INTERNAL, flags, extra, desc, addr,
+                                            format);
 }
 
 extern "C" FOR_EXPORT int for_write_int_fmt_xmit(for_word* frame, const uint8_t* desc,

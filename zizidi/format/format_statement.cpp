@@ -4,9 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "zizidi/core/fast_path.hpp"
 #include "zizidi/core/for_lub_mgt.hpp"
 #include "zizidi/format/for_fmt_comp.hpp"
 #include "zizidi/format/for_intrp_fmt.hpp"
+#include "zizidi/format/for_intrp_fmt_fast.hpp"
+#include "zizidi/format/format_statement_fast.hpp"
 #include "zizidi/io/for_get.hpp"
 #include "zizidi/io/for_put.hpp"
 #include "zizidi/io/transfer_statement.hpp"
@@ -16,18 +19,6 @@ namespace vornmd {
 namespace {
 
 constexpr uint32_t flags_g_list_style = 1u << 29;
-
-family family_of(const fmt_start_args& a) {
-    if (a.rewrite) return family::rewrite_formatted;
-    switch (a.medium) {
-    case fmt_medium::sequential:
-        return a.is_read ? family::read_seq_formatted : family::write_seq_formatted;
-    case fmt_medium::direct:
-        return a.is_read ? family::read_direct_formatted : family::write_direct_formatted;
-    case fmt_medium::internal: break;
-    }
-    return a.is_read ? family::read_internal : family::write_internal;
-}
 
 bool is_data_op(uint8_t op) {
     return (op >= fmt_op::a && op <= fmt_op::z) || (op >= fmt_op::aw && op <= fmt_op::eswde);
@@ -136,7 +127,8 @@ inline void take_plain_scalar(fmt_call& c, fmt_value* v) {
 
 // The next value of the item list: an element or half of one, or a marker.
 take next_value(fmt_call& c, fmt_value* v, int* rc) {
-    if (!c.in_item && is_plain_scalar(c.cursor.desc)) {
+    // Short way: a plain scalar as the decoder would take it. Reference: decode_item below.
+    if (fast_paths && !c.in_item && is_plain_scalar(c.cursor.desc)) {
         take_plain_scalar(c, v);
         return take::value;
     }
@@ -268,10 +260,10 @@ bool input_pending(const lub* unit) {
            unit->record_cursor >= unit->record_start;
 }
 
-[[gnu::always_inline]] inline for_status first_sequential_record(fmt_call& c) {
+[[gnu::always_inline]] inline for_status first_sequential_record(fmt_call& c, bool is_read) {
     lub* u = c.unit;
     formatted_statement_state& s = c.block->formatted;
-    if (!s.is_read) {
+    if (!is_read) {
         if (u->record_type == record_type::segmented) return cond::inconsistent_record_type;
         if (output_pending(u)) {
             // The record a non-advancing WRITE left open continues here; an advancing WRITE
@@ -295,19 +287,14 @@ bool input_pending(const lub* unit) {
         return 0;
     }
     if (u->node != nullptr) u->node->needs_reposition = 0;
-    // fmt_next_input_record's sequential steps, without its dispatch on the medium.
-    if (for_status st = get_record(u)) return st;
-    u->record_number += 1;
-    u->record_start = u->record_cursor;
-    c.block->fmt.pending_columns = 0;
-    return 0;
+    return fmt_next_sequential_record(c);
 }
 
 }  // namespace
 
 int fmt_fail(fmt_call& c, for_status shown, for_status returned) {
     formatted_statement_state& s = c.block->formatted;
-    if (s.medium == static_cast<uint8_t>(fmt_medium::internal) && !s.is_read)
+    if (s.medium == static_cast<uint8_t>(transfer_medium::internal) && !s.is_read)
         fmt_internal_copy_back(c);
     release_format(s);
     store_size(s);
@@ -315,36 +302,36 @@ int fmt_fail(fmt_call& c, for_status shown, for_status returned) {
     return for__io_error(io_action::release, shown, returned, c.unit);
 }
 
-// fmt_finish; `sequential_read` for a caller that knows the statement is a sequential READ.
-template <bool sequential_read>
-[[gnu::always_inline]] inline int finish_statement(fmt_call& c) {
+// fmt_finish of a statement of the family `fam`; a caller that knows the family hands it
+// in as a constant, and the other families' steps fold away.
+[[gnu::always_inline]] inline int finish_statement(fmt_call& c, family fam) {
     lub* u = c.unit;
     formatted_statement_state& s = c.block->formatted;
-    if (!sequential_read && !s.is_read) {
+    if (!family_reads(fam)) {
         if (for_status st = fmt_end_output(c)) return fmt_fail(c, st);
-        if (s.medium == static_cast<uint8_t>(fmt_medium::internal)) fmt_internal_copy_back(c);
-    } else if ((sequential_read || s.medium == static_cast<uint8_t>(fmt_medium::sequential)) &&
-               u->node != nullptr) {
+        if (family_medium(fam) == transfer_medium::internal) fmt_internal_copy_back(c);
+    } else if (family_medium(fam) == transfer_medium::sequential && u->node != nullptr) {
         u->node->needs_reposition = s.nonadvancing ? 1 : 0;
     }
     release_format(s);
     store_size(s);
     if (s.deferred_error != 0)
         return for__io_error(io_action::release, s.deferred_error, s.deferred_error, u);
-    return end_statement(u->statement_frame, u,
-                         sequential_read ? family::read_seq_formatted
-                                         : static_cast<family>(s.statement_family));
+    return end_statement(u->statement_frame, u, fam);
 }
 
-int fmt_finish(fmt_call& c) { return finish_statement<false>(c); }
+// The statement's family, as its start recorded it.
+inline family family_of(const fmt_call& c) {
+    return static_cast<family>(c.block->formatted.statement_family);
+}
 
-// Reads or writes one value under the current descriptor. False when the statement has
-// failed, with what it returns in *rc.
-// `direction` is 1 for a caller that knows the statement reads, 2 for one that knows it
-// writes, 0 otherwise.
-template <int direction = 0>
-[[gnu::always_inline]] inline bool transfer_value(fmt_call& c, const fmt_value& v, int* rc) {
-    if (direction == 1 || (direction == 0 && c.block->formatted.is_read)) {
+int fmt_finish(fmt_call& c) { return finish_statement(c, family_of(c)); }
+
+// Reads (is_read) or writes one value under the current descriptor. False when the
+// statement has failed, with what it returns in *rc.
+[[gnu::always_inline]] inline bool transfer_value(fmt_call& c, const fmt_value& v, int* rc,
+                                                  bool is_read) {
+    if (is_read) {
         if (for_status st = 0; fmt_input_real8_in_record(c, v, &st)) {
             if (st == 0) return true;
             *rc = fmt_fail(c, st);
@@ -369,14 +356,14 @@ template <int direction = 0>
 // A format of one data descriptor, (D), and one plain scalar that ends the list: the item
 // loop would step to D, transfer the value, step to the format end and finish. The same
 // steps, without the loop's look-ahead and dispatch. False, with nothing done, for any other
-// format, position or list; else what the statement returns in *rc. `direction` as for
-// transfer_value, except that 1 means a sequential READ.
-template <int direction = 0>
-[[gnu::always_inline]] inline bool run_single_item(fmt_call& c, int* rc) {
+// format, position or list (and always in the general build); else what the statement
+// returns in *rc. `fam` is the statement's family, a constant where the caller knows it.
+// Reference: run_item_loop, which takes the same steps for every format and list.
+[[gnu::always_inline]] inline bool run_single_item(fmt_call& c, int* rc, family fam) {
     lub* u = c.unit;
     format_state& f = c.block->fmt;
     formatted_statement_state& s = c.block->formatted;
-    if (f.single_end == nullptr || f.current != f.origin || s.held || c.in_item ||
+    if (!fast_paths || f.single_end == nullptr || f.current != f.origin || s.held || c.in_item ||
         f.single_r >= 2 || !is_plain_scalar(c.cursor.desc))
         return false;
     const uint8_t after = c.cursor.desc[2];
@@ -390,13 +377,13 @@ template <int direction = 0>
     fmt_value v;
     take_plain_scalar(c, &v);
     u->device_flags |= device_flag::item_transferred;
-    if (!transfer_value<direction>(c, v, rc)) return true;
+    if (!transfer_value(c, v, rc, family_reads(fam))) return true;
     f.marks |= format_mark::end_of_list;
     single_step_to_end(f);
     s.saved_w = f.w;
     s.saved_d = f.d;
     s.saved_e = f.e;
-    *rc = direction == 1 ? finish_statement<true>(c) : fmt_finish(c);
+    *rc = finish_statement(c, fam);
     return true;
 }
 
@@ -473,7 +460,7 @@ static int run_item_loop(fmt_call& c) {
         case fmt_op::dollar:
             f.r = 0;
             if (!s.is_read) {
-                if (s.flags & FOR_SF_COMPAT) s.nonadvancing = s.medium == static_cast<uint8_t>(fmt_medium::sequential);
+                if (s.flags & FOR_SF_COMPAT) s.nonadvancing = s.medium == static_cast<uint8_t>(transfer_medium::sequential);
                 else s.dollar = true;
             }
             continue;
@@ -505,40 +492,33 @@ static int run_item_loop(fmt_call& c) {
             }
             continue;
         }
-        if (int rc = 0; !transfer_value(c, v, &rc)) return rc;
+        if (int rc = 0; !transfer_value(c, v, &rc, s.is_read)) return rc;
     }
 }
 
-// The start of every formatted statement; inlined into the entries below, so that a caller
-// with a constant medium and direction has the steps of the other media folded away.
 // The item loop: runs the format over the batch's items until the batch or the list ends.
 static int run_items(fmt_call& c) {
-    if (int rc = 0; run_single_item(c, &rc)) return rc;
+    if (int rc = 0; run_single_item(c, &rc, family_of(c))) return rc;
     return run_item_loop(c);
 }
 
-enum class start_family : uint8_t { any, sequential_read, sequential_write };
-
-template <start_family known>
-[[gnu::always_inline]] inline int start_statement_and_run(const fmt_start_args& a) {
-    const family fam = family_of(a);
-    if (a.rewrite) {
-        const lub* existing = find_unit(a.unit);
+template <family F>
+int fmt_start(for_word* frame, int32_t unit, uint32_t flags, uint32_t extra, const uint8_t* desc,
+              const for_word* addr, const void* format, int64_t record) {
+    using traits = family_traits<F>;
+    constexpr transfer_medium medium = traits::medium;
+    if constexpr (traits::is_rewrite) {
+        const lub* existing = find_unit(unit);
         if (existing == nullptr || !(existing->open_flags & open_flag::connected))
-            return for__error_before_unit(cond::no_current_record, a.flags, a.unit);
+            return for__error_before_unit(cond::no_current_record, flags, unit);
     }
-    const start_result r =
-        known == start_family::sequential_read
-            ? start_sequential_formatted_read(a.frame, a.unit, a.flags, a.extra)
-        : known == start_family::sequential_write
-            ? start_sequential_formatted_write(a.frame, a.unit, a.flags, a.extra)
-            : start_statement(a.frame, a.unit, a.flags, a.extra, fam);
+    const start_result r = start_statement<F>(frame, unit, flags, extra);
     if (r.unit == nullptr) return r.status;
     lub* u = r.unit;
 
     fmt_call c;
     c.unit = u;
-    c.cursor = {a.desc, a.addr};
+    c.cursor = {desc, addr};
     c.in_item = false;
     stmt_block* b = u->statement_block;
     if (b == nullptr) {
@@ -551,15 +531,15 @@ template <start_family known>
     c.block = b;
     clear_format_state(b->fmt);
     formatted_statement_state& s = b->formatted;
-    s.flags = a.flags;
+    s.flags = flags;
     s.owned_format = nullptr;
     s.size_count = 0;
     s.size_variable = nullptr;  // size_type is read only with a SIZE= variable
     s.nonadvancing = false;
-    s.is_read = a.is_read;
-    s.is_internal = a.medium == fmt_medium::internal;
+    s.is_read = traits::is_read;
+    s.is_internal = traits::is_internal;
     s.deferred_error = 0;
-    if (a.medium == fmt_medium::internal) {
+    if constexpr (traits::is_internal) {
         // Only an internal file's statement reads these (its staging copy and records).
         s.staging = nullptr;
         s.internal_address = nullptr;
@@ -567,85 +547,80 @@ template <start_family known>
         s.internal_records_left = 0;
         s.internal_shape = nullptr;
     }
-    s.medium = static_cast<uint8_t>(a.medium);
-    s.statement_family = static_cast<uint8_t>(fam);
+    s.medium = static_cast<uint8_t>(medium);
+    s.statement_family = static_cast<uint8_t>(F);
     s.held = false;
     s.data_since_end = false;
     s.dollar = false;
     s.counting_size = false;
-    s.newer_rules = (a.flags & FOR_SF_NEWER_RULES) != 0;
-    s.pad = a.medium == fmt_medium::internal ? s.newer_rules
-                                             : (u->option_flags & option_flag::pad) != 0;
+    s.newer_rules = (flags & FOR_SF_NEWER_RULES) != 0;
+    s.pad = traits::is_internal ? s.newer_rules : (u->option_flags & option_flag::pad) != 0;
     uint32_t options = 0;
     if (s.newer_rules) options |= edit_option::newer_rules;
-    if (a.flags & flags_g_list_style) options |= edit_option::list_style_g;
-    if (((a.flags & FOR_SF_EXTRA) && (a.extra & FOR_XF_KEEP_NEGATIVE_ZERO)) ||
+    if (flags & flags_g_list_style) options |= edit_option::list_style_g;
+    if (((flags & FOR_SF_EXTRA) && (extra & FOR_XF_KEEP_NEGATIVE_ZERO)) ||
         (u->device_flags & device_flag::keep_negative_zero))
         options |= edit_option::keep_negative_zero;
     b->edit_options = options;
-    if (a.medium == fmt_medium::internal)
-        u->file_name = const_cast<char*>(a.is_read ? internal_read_unknown : internal_write_unknown);
+    if constexpr (traits::is_internal)
+        u->file_name = const_cast<char*>(traits::is_read ? internal_read_unknown : internal_write_unknown);
 
     // The format: compiled now from text, or ready-made by the compiler.
-    const uint8_t* code = static_cast<const uint8_t*>(a.format);
-    if (a.flags & FOR_SF_FORMAT_TEXT) {
-        const auto* text = static_cast<const for_text_descriptor*>(a.format);
+    const uint8_t* code = static_cast<const uint8_t*>(format);
+    if (flags & FOR_SF_FORMAT_TEXT) {
+        const auto* text = static_cast<const for_text_descriptor*>(format);
         if (for_status st = compile_format(text->address, text->length, &s.owned_format))
             return fmt_fail(c, st);
         code = s.owned_format;
     }
     start_format(&b->fmt, code);
 
-    if (a.is_read) {
-        const bool zero = a.medium == fmt_medium::internal
-                              ? (a.flags & FOR_SF_BLANK_ZERO) != 0
-                              : (u->open_flags & open_flag::blank_null) == 0;
+    if constexpr (traits::is_read) {
+        const bool zero = traits::is_internal ? (flags & FOR_SF_BLANK_ZERO) != 0
+                                              : (u->open_flags & open_flag::blank_null) == 0;
         b->fmt.modes = zero ? edit_mode::bz : edit_mode::bn;
         b->fmt.positioning = s.pad ? fmt_positioning::pending_columns : fmt_positioning::plain;
     } else {
-        b->fmt.positioning = a.medium == fmt_medium::sequential ? fmt_positioning::output_grows
-                                                                : fmt_positioning::plain;
+        b->fmt.positioning = medium == transfer_medium::sequential ? fmt_positioning::output_grows
+                                                                   : fmt_positioning::plain;
     }
 
     for_status st = 0;
-    switch (a.medium) {
-    case fmt_medium::sequential:
-        if (a.flags & (FOR_SF_ADVANCE_ITEM | (a.is_read ? FOR_SF_SIZE : 0u)))
-            st = take_advance_and_size(c, a.flags, a.is_read);
-        if (st == 0) st = first_sequential_record(c);
-        break;
-    case fmt_medium::direct:
-        st = fmt_direct_begin(c, a.record, a.rewrite);
-        break;
-    case fmt_medium::internal:
+    if constexpr (medium == transfer_medium::sequential) {
+        if (flags & (FOR_SF_ADVANCE_ITEM | (traits::is_read ? FOR_SF_SIZE : 0u)))
+            st = take_advance_and_size(c, flags, traits::is_read);
+        if (st == 0) st = first_sequential_record(c, traits::is_read);
+    } else if constexpr (medium == transfer_medium::direct) {
+        st = fmt_direct_begin(c, record, traits::is_rewrite);
+    } else {
         st = fmt_internal_begin(c);
-        break;
     }
     if (st) return fmt_fail(c, st);
-    if constexpr (known == start_family::any) {
-        return run_items(c);
-    } else {
-        constexpr int direction = known == start_family::sequential_read ? 1 : 2;
-        if (int rc = 0; run_single_item<direction>(c, &rc)) return rc;
-        return run_item_loop(c);
-    }
+    if (int rc = 0; run_single_item(c, &rc, F)) return rc;
+    return run_item_loop(c);
 }
 
-int fmt_start(const fmt_start_args& a) {
-    if (a.medium == fmt_medium::sequential && !a.is_read && !a.rewrite) {
-        const fmt_start_args w{a.frame, a.unit, a.flags, a.extra, a.desc, a.addr, a.format, 0,
-                               fmt_medium::sequential, false, false};
-        return start_statement_and_run<start_family::sequential_write>(w);
-    }
-    return start_statement_and_run<start_family::any>(a);
-}
-
-int fmt_start_sequential_read(for_word* frame, int32_t unit, uint32_t flags, uint32_t extra,
-                              const uint8_t* desc, const for_word* addr, const void* format) {
-    const fmt_start_args a{frame, unit, flags, extra, desc, addr, format, 0,
-                           fmt_medium::sequential, true, false};
-    return start_statement_and_run<start_family::sequential_read>(a);
-}
+template int fmt_start<family::write_seq_formatted>(for_word*, int32_t, uint32_t, uint32_t,
+                                                    const uint8_t*, const for_word*, const void*,
+                                                    int64_t);
+template int fmt_start<family::read_seq_formatted>(for_word*, int32_t, uint32_t, uint32_t,
+                                                   const uint8_t*, const for_word*, const void*,
+                                                   int64_t);
+template int fmt_start<family::write_direct_formatted>(for_word*, int32_t, uint32_t, uint32_t,
+                                                       const uint8_t*, const for_word*,
+                                                       const void*, int64_t);
+template int fmt_start<family::read_direct_formatted>(for_word*, int32_t, uint32_t, uint32_t,
+                                                      const uint8_t*, const for_word*,
+                                                      const void*, int64_t);
+template int fmt_start<family::rewrite_formatted>(for_word*, int32_t, uint32_t, uint32_t,
+                                                  const uint8_t*, const for_word*, const void*,
+                                                  int64_t);
+template int fmt_start<family::write_internal>(for_word*, int32_t, uint32_t, uint32_t,
+                                               const uint8_t*, const for_word*, const void*,
+                                               int64_t);
+template int fmt_start<family::read_internal>(for_word*, int32_t, uint32_t, uint32_t,
+                                              const uint8_t*, const for_word*, const void*,
+                                              int64_t);
 
 int fmt_xmit(for_word* frame, const uint8_t* desc, const for_word* addr) {
     lub* u = frame != nullptr ? reinterpret_cast<lub*>(frame[FOR_FRAME_LUB]) : nullptr;

@@ -8,12 +8,10 @@
 #include "zizidi/core/lub.hpp"
 #include "zizidi/diag/for_diags.hpp"
 #include "zizidi/format/edit_conversion.hpp"
+#include "zizidi/io/for_get.hpp"
 #include "zizidi/io/transfer_statement.hpp"
 
 namespace vornmd {
-
-// Where the records of a formatted statement come from and go to.
-enum class fmt_medium : uint8_t { sequential, direct, internal };
 
 // Diagnostic file names of internal files.
 inline constexpr const char* internal_write_name = "Internal Formatted Write";
@@ -22,20 +20,6 @@ inline constexpr const char* encode_name = "ENCODE";
 inline constexpr const char* decode_name = "DECODE";
 inline constexpr const char* internal_write_unknown = "Internal Formatted Write or ENCODE";
 inline constexpr const char* internal_read_unknown = "Internal Formatted Read or DECODE";
-
-struct fmt_start_args {
-    for_word* frame;
-    int32_t unit;
-    uint32_t flags;
-    uint32_t extra;
-    const uint8_t* desc;
-    const for_word* addr;
-    const void* format;
-    int64_t record;  // direct access and REWRITE
-    fmt_medium medium;
-    bool is_read;
-    bool rewrite;
-};
 
 // One value of the item list: an element, or one half of a complex element.
 struct fmt_value {
@@ -63,11 +47,12 @@ struct fmt_call {
     for_sword index[FOR_MAX_RANK];
 };
 
-// Start entry of every formatted statement; returns what compiled code receives.
-int fmt_start(const fmt_start_args& args);
-// fmt_start of a sequential READ (medium sequential, is_read, no REWRITE).
-int fmt_start_sequential_read(for_word* frame, int32_t unit, uint32_t flags, uint32_t extra,
-                              const uint8_t* desc, const for_word* addr, const void* format);
+// The start of a formatted statement of family F (format_statement.cpp instantiates it for
+// every formatted family); `record` is the record number of a direct-access statement.
+// Returns what compiled code receives.
+template <family F>
+int fmt_start(for_word* frame, int32_t unit, uint32_t flags, uint32_t extra, const uint8_t* desc,
+              const for_word* addr, const void* format, int64_t record = 0);
 // Transfer call of every formatted statement.
 int fmt_xmit(for_word* frame, const uint8_t* desc, const for_word* addr);
 
@@ -94,39 +79,26 @@ for_status fmt_output_room(fmt_call& c, int32_t bytes);
 // Input: a data item, a string element, Q, the next record. A status of
 // cond::end_of_record from fmt_input_value means the condition is raised after the item.
 for_status fmt_input_value(fmt_call& c, const fmt_value& v, bool* eor_after);
-// The short way of fmt_input_value for a REAL(8) under D, E, EN, ES, F or G with a width
-// whose field lies inside the record: no padding and no record end to check, only a comma
-// that ends the field early. False, with nothing done, for every other value or field; else
-// the status in *status (0 or 64).
-[[gnu::always_inline]] inline bool fmt_input_real8_in_record(fmt_call& c, const fmt_value& v,
-                                                              for_status* status) {
-    stmt_block* b = c.block;
-    format_state& f = b->fmt;
-    formatted_statement_state& s = b->formatted;
-    if (!is_real_op_with_width(f.opcode) || !is_real8_code(v.type) || v.length != 8 ||
-        (s.flags & FOR_SF_REINTERPRET) != 0 || (b->edit_options & edit_option::free_form) != 0)
-        return false;
-    lub* u = c.unit;
-    const int32_t w = f.w > 0 ? f.w : 0;
-    const uint8_t* cursor = u->record_cursor;
-    if (u->record_limit - cursor < w) return false;
-    int32_t field_width = w;
-    int32_t consumed = w;
-    if (w > 0) {
-        if (const void* comma = __builtin_memchr(cursor, ',', static_cast<size_t>(w))) {
-            field_width = static_cast<int32_t>(static_cast<const uint8_t*>(comma) - cursor);
-            consumed = field_width + 1;
-        }
-    }
-    f.w = field_width;
-    if ((*status = edit_input_real8(b, cursor, field_width, v.address)) != 0) return true;
-    u->record_cursor += consumed;
-    if (s.counting_size) s.size_count += consumed;
-    return true;
-}
+// fmt_input_value's general course, which reads every value under every field: the
+// reference of its short ways (format_statement_fast.hpp).
+for_status fmt_input_field(fmt_call& c, const fmt_value& v, bool* eor_after);
 for_status fmt_input_string(fmt_call& c);
 for_status fmt_input_q(fmt_call& c, const fmt_value& v);
 for_status fmt_next_input_record(fmt_call& c);
+// The steps after a record of input became current: it is counted, and its first column is
+// where the cursor stands.
+inline void fmt_input_record_taken(fmt_call& c) {
+    lub* u = c.unit;
+    u->record_number += 1;
+    u->record_start = u->record_cursor;
+    c.block->fmt.pending_columns = 0;
+}
+// The next record of a sequential READ: fmt_next_input_record's course for that medium.
+inline for_status fmt_next_sequential_record(fmt_call& c) {
+    if (for_status st = get_record(c.unit)) return st;
+    fmt_input_record_taken(c);
+    return 0;
+}
 
 // Direct access and REWRITE: checks the record number, reads the first record or prepares
 // a blank one.
@@ -151,12 +123,6 @@ int32_t zero_width_scratch(uint8_t opcode, int32_t type, int32_t length, int32_t
 bool is_integral_type(int32_t type);
 bool is_logical_type(int32_t type);  // LOGICAL items under G and list-directed editing
 bool is_widthless(uint8_t opcode);
-// is_widthless of the descriptor the format step returned: known from the statement's start
-// for a format of one data descriptor.
-inline bool returned_widthless(const format_state& f) {
-    return f.single_end != nullptr && f.opcode == f.single_opcode ? f.single_widthless
-                                                                  : is_widthless(f.opcode);
-}
 // The type code the conversion sees under flags bit 24.
 int32_t reinterpreted_type(uint8_t opcode, int32_t type);
 

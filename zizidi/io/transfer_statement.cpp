@@ -12,32 +12,6 @@
 namespace vornmd {
 namespace {
 
-bool is_read(family fam) {
-    switch (fam) {
-    case family::read_seq_unformatted: case family::read_seq_formatted: case family::read_list:
-    case family::read_namelist: case family::read_direct_unformatted:
-    case family::read_direct_formatted: case family::read_internal:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool is_internal(family fam) { return fam == family::write_internal || fam == family::read_internal; }
-
-// Sequential formatted and list-directed WRITE share the console's pending-record rules.
-bool is_sequential_text_write(family fam) {
-    return fam == family::write_seq_formatted || fam == family::write_list;
-}
-
-uint8_t statement_kind_of(family fam) {
-    if (is_read(fam)) return statement_kind::read;
-    if (is_sequential_text_write(fam)) return statement_kind::write_seq_fmt;
-    if (fam == family::rewrite_unformatted || fam == family::rewrite_formatted)
-        return statement_kind::rewrite;
-    return statement_kind::write;
-}
-
 inline void copy_bit(uint32_t& word, uint32_t bit, bool on) {
     word = on ? (word | bit) : (word & ~bit);
 }
@@ -75,12 +49,6 @@ void copy_statement_flags(lub* unit, uint32_t flags) {
     unit->last_item_empty_array = 0;
 }
 
-bool is_unformatted_family(family fam) {
-    return fam == family::write_seq_unformatted || fam == family::read_seq_unformatted ||
-           fam == family::write_direct_unformatted || fam == family::read_direct_unformatted ||
-           fam == family::rewrite_unformatted;
-}
-
 // The numeric conversion chosen when the program was compiled: big-endian data from bit
 // 16, a conversion code from bits 8..15 (0 and 255 mean none).
 void copy_conversion_flags(lub* unit, uint32_t flags) {
@@ -99,7 +67,7 @@ struct open_defaults {
 };
 
 open_defaults implicit_open_defaults(family fam) {
-    const open_status status = is_read(fam) ? open_status::old : open_status::unknown;
+    const open_status status = family_reads(fam) ? open_status::old : open_status::unknown;
     switch (fam) {
     case family::write_seq_unformatted: case family::read_seq_unformatted:
     case family::rewrite_unformatted:
@@ -228,7 +196,7 @@ bool fails(mismatch test, const lub* unit) {
 
 // The per-statement bits that the statement's end clears.
 void clear_statement_bits(lub* unit, family fam) {
-    if (is_sequential_text_write(fam)) {
+    if (family_writes_sequential_text(fam)) {
         unit->open_flags &= ~(open_flag::err_handled | open_flag::has_end |
                               open_flag::end_of_file | open_flag::reserved_statement_marks);
         unit->option_flags &= ~option_flag::reserved_statement_marks;
@@ -284,7 +252,7 @@ namespace {
 
 start_result connect_and_check(lub* unit, uint32_t flags, uint32_t extra, family fam) {
     copy_connection_flags(unit, flags, extra);
-    if (is_unformatted_family(fam)) copy_conversion_flags(unit, flags);
+    if (family_unformatted(fam)) copy_conversion_flags(unit, flags);
     if (for_status s = connect_implicitly(unit, fam))
         return {nullptr, for__io_error(io_action::reset, s, s, unit)};
     return check_connection(unit, checks_of(fam));
@@ -301,20 +269,16 @@ start_result connect_and_check(lub* unit, uint32_t flags, uint32_t extra, family
 
 }  // namespace
 
-namespace {
-
-// The steps of start_statement; the entry for one family below has them inlined with that
-// family's tests folded away.
-inline start_result start_statement_of(for_word* frame,
-                                                              int32_t unit_number,
-                                                              uint32_t flags, uint32_t extra,
-                                                              family fam) {
-    const int32_t number = is_internal(fam) ? FOR_UNIT_INTERNAL : unit_number;
+template <family F>
+[[gnu::flatten]] start_result start_statement(for_word* frame, int32_t unit_number,
+                                              uint32_t flags, uint32_t extra) {
+    using traits = family_traits<F>;
+    const int32_t number = traits::is_internal ? FOR_UNIT_INTERNAL : unit_number;
     lub* unit = nullptr;
-    if (for_status s = acquire_unit(number, &unit, frame, statement_kind_of(fam)))
+    if (for_status s = acquire_unit(number, &unit, frame, traits::statement_kind))
         return {nullptr, for__error_before_unit(s, flags, number)};
 
-    if (is_sequential_text_write(fam)) {
+    if constexpr (traits::writes_sequential_text) {
         const file_node* node = unit->node;
         if (node != nullptr && node->record_pending && node->pending_writer != unit) {
             if (for_status s = complete_other_record(unit, number))
@@ -323,34 +287,32 @@ inline start_result start_statement_of(for_word* frame,
     }
 
     copy_statement_flags(unit, flags);
-    if (is_internal(fam)) return {unit, 0};
-    if (!(unit->open_flags & open_flag::connected)) return connect_and_check(unit, flags, extra, fam);
-    const check_list& checks = checks_of(fam);
-    if (!checks.always && (unit->open_flags & checks.open_mask) == 0) return {unit, 0};
-    return check_connection(unit, checks);
+    if constexpr (traits::is_internal) {
+        return {unit, 0};
+    } else {
+        if (!(unit->open_flags & open_flag::connected)) return connect_and_check(unit, flags, extra, F);
+        const check_list& checks = checks_of(F);
+        if (!checks.always && (unit->open_flags & checks.open_mask) == 0) return {unit, 0};
+        return check_connection(unit, checks);
+    }
 }
 
-}  // namespace
-
-start_result start_statement(for_word* frame, int32_t unit_number, uint32_t flags,
-                             uint32_t extra, family fam) {
-    return start_statement_of(frame, unit_number, flags, extra, fam);
-}
-
-[[gnu::flatten]] start_result start_sequential_formatted_read(for_word* frame, int32_t unit_number,
-                                             uint32_t flags, uint32_t extra) {
-    return start_statement_of(frame, unit_number, flags, extra, family::read_seq_formatted);
-}
-
-[[gnu::flatten]] start_result start_sequential_formatted_write(for_word* frame, int32_t unit_number,
-                                                              uint32_t flags, uint32_t extra) {
-    return start_statement_of(frame, unit_number, flags, extra, family::write_seq_formatted);
-}
-
-[[gnu::flatten]] start_result start_sequential_list_read(for_word* frame, int32_t unit_number,
-                                                         uint32_t flags, uint32_t extra) {
-    return start_statement_of(frame, unit_number, flags, extra, family::read_list);
-}
+template start_result start_statement<family::write_seq_unformatted>(for_word*, int32_t, uint32_t, uint32_t);
+template start_result start_statement<family::read_seq_unformatted>(for_word*, int32_t, uint32_t, uint32_t);
+template start_result start_statement<family::write_seq_formatted>(for_word*, int32_t, uint32_t, uint32_t);
+template start_result start_statement<family::read_seq_formatted>(for_word*, int32_t, uint32_t, uint32_t);
+template start_result start_statement<family::write_list>(for_word*, int32_t, uint32_t, uint32_t);
+template start_result start_statement<family::read_list>(for_word*, int32_t, uint32_t, uint32_t);
+template start_result start_statement<family::write_namelist>(for_word*, int32_t, uint32_t, uint32_t);
+template start_result start_statement<family::read_namelist>(for_word*, int32_t, uint32_t, uint32_t);
+template start_result start_statement<family::write_direct_unformatted>(for_word*, int32_t, uint32_t, uint32_t);
+template start_result start_statement<family::read_direct_unformatted>(for_word*, int32_t, uint32_t, uint32_t);
+template start_result start_statement<family::write_direct_formatted>(for_word*, int32_t, uint32_t, uint32_t);
+template start_result start_statement<family::read_direct_formatted>(for_word*, int32_t, uint32_t, uint32_t);
+template start_result start_statement<family::rewrite_unformatted>(for_word*, int32_t, uint32_t, uint32_t);
+template start_result start_statement<family::rewrite_formatted>(for_word*, int32_t, uint32_t, uint32_t);
+template start_result start_statement<family::write_internal>(for_word*, int32_t, uint32_t, uint32_t);
+template start_result start_statement<family::read_internal>(for_word*, int32_t, uint32_t, uint32_t);
 
 int end_statement(for_word* frame, lub* unit, family fam) {
     clear_statement_bits(unit, fam);

@@ -9,22 +9,17 @@
 
 namespace vornmd {
 
-// The common start call: acquire (with the family's statement kind), copy flags, implicit
-// OPEN, access and form checks. On success *out holds the owned unit. On failure the
-// return value is what the entry returns to compiled code (the error exit has run).
+// The common start call of the family F: acquire (with the family's statement kind), copy
+// flags, implicit OPEN, access and form checks, with the other families' steps folded away
+// (transfer_statement.cpp instantiates it for every family). On success the result holds the
+// owned unit. On failure its status is what the entry returns to compiled code (the error
+// exit has run). An internal family's unit number is not read.
 struct start_result {
     lub* unit;
     int status;  // 0, or the value the entry returns
 };
-start_result start_statement(for_word* frame, int32_t unit, uint32_t flags, uint32_t extra,
-                             family fam);
-// start_statement for one family, with the other families' steps folded away.
-start_result start_sequential_formatted_read(for_word* frame, int32_t unit, uint32_t flags,
-                                             uint32_t extra);
-start_result start_sequential_formatted_write(for_word* frame, int32_t unit, uint32_t flags,
-                                              uint32_t extra);
-start_result start_sequential_list_read(for_word* frame, int32_t unit, uint32_t flags,
-                                        uint32_t extra);
+template <family F>
+start_result start_statement(for_word* frame, int32_t unit, uint32_t flags, uint32_t extra);
 // Copies the options of a statement's flags word (and extra flags) that shape a connection
 // into a unit that the statement is about to connect.
 void copy_connection_flags(lub* unit, uint32_t flags, uint32_t extra);

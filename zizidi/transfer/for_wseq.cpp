@@ -477,7 +477,7 @@ using namespace vornmd;
 extern "C" FOR_EXPORT int for_write_seq(for_word* frame, int32_t unit_number, uint32_t flags,
                                         const uint8_t* desc, const for_word* addr, ...) {
     VORNMD_EXTRA_FLAGS(extra, flags, addr);
-    start_result r = start_statement(frame, unit_number, flags, extra, family::write_seq_unformatted);
+    start_result r = start_statement<family::write_seq_unformatted>(frame, unit_number, flags, extra);
     if (r.unit == nullptr) return r.status;
     lub* unit = r.unit;
     unit->unformatted.items = 0;

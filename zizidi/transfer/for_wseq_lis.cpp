@@ -620,7 +620,7 @@ lub* statement_unit(for_word* frame) {
 
 int write_external(for_word* frame, int32_t unit_number, uint32_t flags, const uint8_t* desc,
                    const for_word* addr, uint32_t extra) {
-    const start_result started = start_statement(frame, unit_number, flags, extra, family::write_list);
+    const start_result started = start_statement<family::write_list>(frame, unit_number, flags, extra);
     if (started.unit == nullptr) return started.status;
     lub* unit = started.unit;
     if (unit->statement_block == nullptr) {
@@ -635,7 +635,7 @@ int write_external(for_word* frame, int32_t unit_number, uint32_t flags, const u
 int write_internal(for_word* frame, uint32_t flags, const uint8_t* desc, const for_word* addr,
                    uint32_t extra) {
     const start_result started =
-        start_statement(frame, FOR_UNIT_INTERNAL, flags, extra, family::write_internal);
+        start_statement<family::write_internal>(frame, FOR_UNIT_INTERNAL, flags, extra);
     if (started.unit == nullptr) return started.status;
     lub* unit = started.unit;
     // The diagnostic name of the statement; it is not the unit's to free.

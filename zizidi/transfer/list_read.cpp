@@ -350,7 +350,7 @@ bool input_record_pending(const lub* unit) {
 
 int read_external(for_word* frame, int32_t unit_number, uint32_t flags, const uint8_t* desc,
                   const for_word* addr, uint32_t extra) {
-    const start_result started = start_sequential_list_read(frame, unit_number, flags, extra);
+    const start_result started = start_statement<family::read_list>(frame, unit_number, flags, extra);
     if (started.unit == nullptr) return started.status;
     lub* unit = started.unit;
     if (unit->statement_block == nullptr) {
@@ -421,7 +421,7 @@ for_status open_internal_file(lub* unit, list_input_state& st, const desc_item& 
 int read_internal(for_word* frame, uint32_t flags, const uint8_t* desc, const for_word* addr,
                   uint32_t extra) {
     const start_result started =
-        start_statement(frame, FOR_UNIT_INTERNAL, flags, extra, family::read_internal);
+        start_statement<family::read_internal>(frame, FOR_UNIT_INTERNAL, flags, extra);
     if (started.unit == nullptr) return started.status;
     lub* unit = started.unit;
     // The diagnostic name of the statement; it is not the unit's to free.

@@ -168,9 +168,9 @@ int transfer(for_word* frame, lub* unit, const uint8_t* desc, const for_word* ad
 
 int start(for_word* frame, int32_t unit_number, uint32_t flags, const uint8_t* desc,
           const for_word* addr, int64_t record, uint32_t extra, bool write) {
-    start_result r = start_statement(frame, unit_number, flags, extra,
-                                     write ? family::write_direct_unformatted
-                                           : family::read_direct_unformatted);
+    start_result r =
+        write ? start_statement<family::write_direct_unformatted>(frame, unit_number, flags, extra)
+              : start_statement<family::read_direct_unformatted>(frame, unit_number, flags, extra);
     if (r.unit == nullptr) return r.status;
     lub* unit = r.unit;
     if (for_status s = check_record_number(unit, record))
