@@ -16,6 +16,7 @@
 #include "format/fmt_support.hpp"
 #include "support/child.hpp"
 #include "support/internal.hpp"
+#include "zizidi/core/fast_path.hpp"
 #include "zizidi/core/for_reentrancy.hpp"
 #include "zizidi/core/lub.hpp"
 
@@ -227,7 +228,11 @@ void run_table(bool poisoned) {
     }
 }
 
+constexpr const char* no_spares =
+    "the general build takes fresh blocks for every internal statement and keeps no spares";
+
 TEST(InternalBlockReuse, StaleBytesInUnclearedPartsChangeNoResult) {
+    if (!fast_paths) GTEST_SKIP() << no_spares;
     // A thread of its own starts without spares: the first statement makes them.
     std::thread worker([] {
         run_table(false);
@@ -238,6 +243,7 @@ TEST(InternalBlockReuse, StaleBytesInUnclearedPartsChangeNoResult) {
 }
 
 TEST(InternalBlockReuse, WithoutReentrancyTheProcessBlockKeepsTheSpares) {
+    if (!fast_paths) GTEST_SKIP() << no_spares;
     // The mode is the whole process's: changed in a child only.
     const child_result r = run_child([] {
         int32_t none = 0;

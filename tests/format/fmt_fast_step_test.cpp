@@ -12,6 +12,7 @@
 #include "format/fmt_support.hpp"
 #include "support/internal.hpp"
 #include "support/tempdir.hpp"
+#include "zizidi/core/fast_path.hpp"
 #include "zizidi/core/for_desc_item.hpp"
 #include "zizidi/core/lub.hpp"
 #include "zizidi/format/for_intrp_fmt.hpp"
@@ -130,7 +131,7 @@ TEST(SingleDescriptorStep, StepsAsTheElementsAreInterpreted) {
         bool single = false, general_single = false;
         const std::vector<Snapshot> fast = steps(c.code.b.data(), false, &single);
         const std::vector<Snapshot> slow = steps(c.code.b.data(), true, &general_single);
-        EXPECT_EQ(c.single, single);
+        EXPECT_EQ(c.single && fast_paths, single);  // the general build plans none
         ASSERT_EQ(slow.size(), fast.size());
         for (size_t i = 0; i < slow.size(); ++i)
             EXPECT_EQ(slow[i], fast[i]) << "step " << i << ": " << show(slow[i]) << " / "

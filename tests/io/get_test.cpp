@@ -15,6 +15,7 @@
 #include "support/child.hpp"
 #include "support/hand_unit.hpp"
 #include "support/tempdir.hpp"
+#include "zizidi/core/fast_path.hpp"
 #include "zizidi/diag/for_diags.hpp"
 #include "zizidi/io/for_get.hpp"
 #include "zizidi/io/for_put.hpp"
@@ -339,9 +340,15 @@ TEST(GetFramed, FixedRecordStraightIntoTheVariable) {
     unit->direct_target_length = 8;
     unit->option_flags |= option_flag::direct_target_allowed;
     ASSERT_EQ(0u, get_record(unit.get()));
-    EXPECT_NE(0u, unit->option_flags & option_flag::read_into_target);
-    EXPECT_EQ("12345678", std::string(x, 8));
-    EXPECT_EQ('#', unit->buffer_base[0]);
+    if (fast_paths) {
+        EXPECT_NE(0u, unit->option_flags & option_flag::read_into_target);
+        EXPECT_EQ("12345678", std::string(x, 8));
+        EXPECT_EQ('#', unit->buffer_base[0]);
+    } else {
+        // The general build reads every record into the buffer, whatever the permission.
+        EXPECT_EQ(0u, unit->option_flags & option_flag::read_into_target);
+        EXPECT_EQ("12345678", unit.record());
+    }
     // Without the permission the record goes to the buffer.
     unit->option_flags &= ~(option_flag::direct_target_allowed | option_flag::read_into_target);
     ASSERT_EQ(0u, get_record(unit.get()));
@@ -550,8 +557,14 @@ TEST(GetDirect, UnformattedRecordIntoTheVariable) {
     unit->option_flags |= option_flag::direct_target_allowed;
     unit->record_number = 2;
     ASSERT_EQ(0u, read_direct_record(unit.get()));
-    EXPECT_EQ("bbbb", std::string(x, 4));
-    EXPECT_NE(0u, unit->option_flags & option_flag::read_into_target);
+    if (fast_paths) {
+        EXPECT_EQ("bbbb", std::string(x, 4));
+        EXPECT_NE(0u, unit->option_flags & option_flag::read_into_target);
+    } else {
+        // The general build reads every record into the buffer, whatever the permission.
+        EXPECT_EQ("bbbb", unit.record());
+        EXPECT_EQ(0u, unit->option_flags & option_flag::read_into_target);
+    }
 }
 
 TEST(GetDirect, CompatibilityRecordsLoseTheirLineEnd) {

@@ -3,6 +3,7 @@
 
 #include <climits>
 
+#include "zizidi/core/fast_path.hpp"
 #include "zizidi/diag/for_diags.hpp"
 
 namespace vornmd {
@@ -223,12 +224,13 @@ inline void clear_shape(array_shape* shape, int32_t mechanism) {
 bool is_complex_type(int32_t type) { return is_complex_code(type); }
 
 for_status decode_item(item_cursor* cursor, desc_item* item, array_shape* shape) {
-    // The items a statement meets most, a scalar of fixed size by reference and the end of
-    // the list, are decoded here; every other item the general way.
+    // Short way: the items a statement meets most, a scalar of fixed size by reference and
+    // the end of the list, are decoded here; every other item the general way.
+    // Reference: decode_reporting, which decodes them the same.
     const uint8_t* desc = cursor->desc;
     const int32_t type = desc[0];
     const int32_t mechanism = desc[1];
-    if (type <= FOR_TYPE_MAX) {
+    if (fast_paths && type <= FOR_TYPE_MAX) {
         const int32_t size = type_sizes[type];
         if (size > 0 && (mechanism == FOR_MECH_REF || mechanism == FOR_MECH_REF_B)) {
             const for_word* words = cursor->addr;

@@ -19,6 +19,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "zizidi/core/fast_path.hpp"
 #include "zizidi/core/for_reentrancy.hpp"
 #include "zizidi/core/table_lock.hpp"
 #include "zizidi/diag/for_diags.hpp"
@@ -194,8 +195,9 @@ void keep_spare(T** spare, T* block) {
     thread_state* state = nullptr;
     if (for_status status = get_thread_state(&state); status != 0) return status;
     // A signal handler's statement may interrupt this one only in the asynchronous mode, so
-    // only there could it take the spare blocks from under it.
-    const bool reuse = mode != reentrancy::asynchronous;
+    // only there could it take the spare blocks from under it. Short way: the spares; the
+    // general build allocates fresh blocks, which every reused block must read like.
+    const bool reuse = fast_paths && mode != reentrancy::asynchronous;
     lub* block = reuse ? take_spare(&state->spare_internal, sizeof(lub))
                        : static_cast<lub*>(std::calloc(1, sizeof(lub)));
     stmt_block* statement = reuse ? take_spare(&state->spare_statement, stmt_block_size)
@@ -332,7 +334,9 @@ inline for_status acquire_direct(int32_t unit, bool create, lub** block, bool* e
 // Steps 6 to 8 of acquiring a unit that the caller now holds.
 inline for_status finish_acquire(int32_t unit, lub* block, bool existed, for_word* frame, uint8_t kind) {
     begin_statement_on(block, frame, kind);
-    if (!existed || !start_hook_has_work(block)) return 0;
+    // Short way: the hook acts only on a pending record or the console device, which a new
+    // block has neither of. Reference: statement_start_hook.
+    if (fast_paths && (!existed || !start_hook_has_work(block))) return 0;
     return run_start_hook(unit, block, kind);
 }
 
@@ -446,7 +450,7 @@ inline for_status acquire_in_slot(int32_t unit, lub** out, for_word* frame, uint
     stmt_block* statement = block->statement_block;
     if (statement != nullptr && (statement->flags & stmt_block_allocated_buffer))
         std::free(statement->allocated_buffer);
-    if (mode != reentrancy::asynchronous) {
+    if (fast_paths && mode != reentrancy::asynchronous) {
         if (statement != nullptr) keep_spare(&state->spare_statement, statement);
         keep_spare(&state->spare_internal, block);
     } else {
@@ -527,9 +531,10 @@ void ensure_unit_tables() {
 }
 
 for_status acquire_unit(int32_t unit, lub** out, for_word* frame, uint8_t kind) {
-    // Once the tables are ready, a unit of a direct slot goes straight to its slot and the
-    // internal unit straight to the thread's stack.
-    if (__atomic_load_n(&tables_once.done, __ATOMIC_ACQUIRE) != 0) {
+    // Short way: once the tables are ready, a unit of a direct slot goes straight to its
+    // slot (acquire_slot_quickly) and the internal unit straight to the thread's stack.
+    // Reference: acquire, which takes every unit.
+    if (fast_paths && __atomic_load_n(&tables_once.done, __ATOMIC_ACQUIRE) != 0) {
         if (is_direct_unit(unit)) {
             *out = nullptr;
             return acquire_slot_quickly(unit, out, frame, kind);
@@ -556,9 +561,12 @@ namespace {
 }  // namespace
 
 for_status release_unit(int32_t unit, bool dispose) {
-    // The end of a statement on a unit of a direct slot or an internal file takes the short way.
-    if (!dispose && is_direct_unit(unit)) return release_direct(unit, false);
-    if (unit == internal_unit) return release_internal();
+    // Short way: the end of a statement on a unit of a direct slot or an internal file.
+    // Reference: release_any, which releases every unit.
+    if (fast_paths) {
+        if (!dispose && is_direct_unit(unit)) return release_direct(unit, false);
+        if (unit == internal_unit) return release_internal();
+    }
     return release_any(unit, dispose);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "vornmd/abi.h"
+#include "zizidi/core/fast_path.hpp"
 #include "zizidi/platform/platform.hpp"
 
 namespace vornmd {
@@ -55,9 +56,10 @@ namespace detail {
 inline thread_local thread_state* calling_thread_state = nullptr;
 for_status find_thread_state(thread_state** out);
 }  // namespace detail
+// Short way: the block this thread found before. Reference: detail::find_thread_state.
 inline for_status get_thread_state(thread_state** out) {
     thread_state* known = detail::calling_thread_state;
-    if (known != nullptr && reentrancy_mode() == reentrancy::threaded) {
+    if (fast_paths && known != nullptr && reentrancy_mode() == reentrancy::threaded) {
         *out = known;
         return 0;
     }

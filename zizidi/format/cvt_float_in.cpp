@@ -5,6 +5,7 @@
 #include <fast_float/fast_float.h>
 #include <vornmd/vornmd.h>
 
+#include "zizidi/core/fast_path.hpp"
 #include "zizidi/format/cvt_float_in.hpp"
 #include "zizidi/format/cvt_float_in_binary.hpp"
 #include "zizidi/format/cvt_float_in_digits.hpp"
@@ -201,7 +202,7 @@ inline bool general_scan_needed(const char*& p, const char* end, uint32_t flags,
 }
 
 // The common field: digits, one decimal character, an exponent of plain digits. Returns nullptr
-// when the field needs the general scan.
+// when the field needs the general scan. Reference: scan_general, which finds the same.
 __attribute__((always_inline)) inline const char* scan_fast(const char* p, const char* end,
                                                             uint32_t flags, scanned_field& r) {
     const unsigned char decimal_char = (flags & CVT_FIN_DECIMAL_COMMA) ? ',' : '.';
@@ -263,8 +264,10 @@ __attribute__((always_inline)) inline const char* scan_fast(const char* p, const
 }  // namespace
 
 // The bits of the number's digits (w and the rest of the record, `significant` of them) times
-// 10^power, the sign applied: the common end of every field conversion.
-template <const ieee_format& f>
+// 10^power, the sign applied: the common end of every field conversion. With `short_ways`
+// the one division and the direct product are tried before the engine
+// (decimal_to_binary, their reference).
+template <const ieee_format& f, bool short_ways>
 __attribute__((always_inline)) inline int digits_to_ieee(decimal_number& number,
                                                          int64_t significant, int64_t power,
                                                          bool negative, uint32_t flags,
@@ -293,7 +296,7 @@ __attribute__((always_inline)) inline int digits_to_ieee(decimal_number& number,
     number.leading_exponent = leading;
     number.flags = flags;
     const magnitude_rounding rounding = rounding_of(flags, negative);
-    if (rounding == magnitude_rounding::nearest_away) {
+    if (short_ways && rounding == magnitude_rounding::nearest_away) {
         uint64_t magnitude_bits;
         if (float_in_fast::divide_by_power_of_ten<f>(number, magnitude_bits)) {
             *bits = magnitude_bits | sign;
@@ -302,7 +305,7 @@ __attribute__((always_inline)) inline int digits_to_ieee(decimal_number& number,
     }
     // Small non-negative exponents are exact in 128 bits, which the engine's first step uses;
     // other complete digits go to the product directly.
-    if (!number.truncated && (number.q < 0 || number.q > 27)) {
+    if (short_ways && !number.truncated && (number.q < 0 || number.q > 27)) {
         uint64_t magnitude_bits;
         if (decimal_to_binary_direct<f>(number.w, static_cast<int>(number.q), rounding,
                                         magnitude_bits)) {
@@ -388,7 +391,7 @@ __attribute__((always_inline)) inline const char* skip_blanks(const char* p, con
 // The bits of the `count` (at most 19) complete digits w times 10^power, the sign applied,
 // when the result is zero or a normal value that the exact product, the one division or the
 // direct product path gives at once (all of digits_to_ieee's code 0). Returns false, with
-// nothing stored, for every other number.
+// nothing stored, for every other number. Reference: digits_to_ieee without short ways.
 template <const ieee_format& f>
 __attribute__((always_inline)) inline bool direct_digits_to_ieee(uint64_t w, int count,
                                                                  int64_t power, bool negative,
@@ -434,6 +437,7 @@ __attribute__((always_inline)) inline bool direct_digits_to_ieee(uint64_t w, int
 // in one pass: the exponent read back from the field's end, which gives the mantissa's end, then
 // the mantissa's digits eight at a time. Any other field, and any value that is not zero or
 // normal at once, returns false with nothing stored, and the general scan reads it.
+// Reference: general_text_to_ieee, which reads every field to the same bits and code.
 template <const ieee_format& f>
 __attribute__((always_inline)) inline bool common_field_to_ieee(const char* p, const char* end,
                                                                 int32_t scale, uint32_t flags,
@@ -507,7 +511,9 @@ __attribute__((always_inline)) inline bool common_field_to_ieee(const char* p, c
     return direct_digits_to_ieee<f>(w, count, power, negative, flags, bits);
 }
 
-template <const ieee_format& f>
+// The field scanner and the engine; with `short_ways` the one-pass scan of the common forms
+// and the engine's short ways are tried first.
+template <const ieee_format& f, bool short_ways>
 __attribute__((always_inline)) inline int text_to_ieee(const char* text, int64_t length,
                                                        int32_t scale, int32_t d, uint32_t flags,
                                                        uint64_t* bits) {
@@ -566,7 +572,7 @@ __attribute__((always_inline)) inline int text_to_ieee(const char* text, int64_t
     }
 
     scanned_field field;
-    const char* stop = scan_fast(p, end, flags, field);
+    const char* stop = short_ways ? scan_fast(p, end, flags, field) : nullptr;
     p = stop != nullptr ? stop : scan_general(p, end, flags, field);
 
     if (p != end && leftover_is_error) {
@@ -586,19 +592,27 @@ __attribute__((always_inline)) inline int text_to_ieee(const char* text, int64_t
     } else {
         power -= scale;
     }
-    return digits_to_ieee<f>(field.number, field.significant, power, negative, flags, bits);
+    return digits_to_ieee<f, short_ways>(field.number, field.significant, power, negative, flags,
+                                         bits);
 }
 
 int text_to_ieee(const char* text, int64_t length, int32_t scale, int32_t d, uint32_t flags,
                  const ieee_format& format, uint64_t* bits) {
     return format.precision == ieee_single.precision
-               ? text_to_ieee<ieee_single>(text, length, scale, d, flags, bits)
-               : text_to_ieee<ieee_double>(text, length, scale, d, flags, bits);
+               ? text_to_ieee<ieee_single, fast_paths>(text, length, scale, d, flags, bits)
+               : text_to_ieee<ieee_double, fast_paths>(text, length, scale, d, flags, bits);
+}
+
+int general_text_to_ieee(const char* text, int64_t length, int32_t scale, int32_t d,
+                         uint32_t flags, const ieee_format& format, uint64_t* bits) {
+    return format.precision == ieee_single.precision
+               ? text_to_ieee<ieee_single, false>(text, length, scale, d, flags, bits)
+               : text_to_ieee<ieee_double, false>(text, length, scale, d, flags, bits);
 }
 
 int plain_decimal_to_ieee(const plain_decimal& x, uint32_t flags, const ieee_format& format,
                           uint64_t* bits) {
-    if (!x.truncated && x.significant <= 19) {
+    if (fast_paths && !x.truncated && x.significant <= 19) {
         const int64_t power = x.exponent - (x.point ? x.fraction_digits : 0);
         const int count = static_cast<int>(x.significant);
         if (format.precision == ieee_single.precision) {
@@ -615,8 +629,10 @@ int plain_decimal_to_ieee(const plain_decimal& x, uint32_t flags, const ieee_for
     number.digits_end = x.digits_end;
     const int64_t power = x.exponent - (x.point ? x.fraction_digits : 0);
     return format.precision == ieee_single.precision
-               ? digits_to_ieee<ieee_single>(number, x.significant, power, x.negative, flags, bits)
-               : digits_to_ieee<ieee_double>(number, x.significant, power, x.negative, flags, bits);
+               ? digits_to_ieee<ieee_single, fast_paths>(number, x.significant, power, x.negative,
+                                                         flags, bits)
+               : digits_to_ieee<ieee_double, fast_paths>(number, x.significant, power, x.negative,
+                                                         flags, bits);
 }
 
 }  // namespace vornmd::cvt
@@ -629,11 +645,12 @@ namespace {
 
 // Every field that is not of the common shape, and the negative length (+0.0 and a failure
 // status: no field at all).
-[[gnu::noinline]] int32_t general_text_to_ieee_s(const char* text, int32_t length, int32_t scale,
+[[gnu::noinline]] int32_t scanned_text_to_ieee_s(const char* text, int32_t length, int32_t scale,
                                                  int32_t d, uint32_t flags, float* out) {
     uint64_t bits = 0;
     int code = length < 0 ? CVT_FIN_CODE_SYNTAX : CVT_FIN_CODE_OK;
-    if (length > 0) code = text_to_ieee<ieee_single>(text, length, scale, d, flags, &bits);
+    if (length > 0)
+        code = text_to_ieee<ieee_single, vornmd::fast_paths>(text, length, scale, d, flags, &bits);
     const uint32_t single_bits = static_cast<uint32_t>(bits);
     std::memcpy(out, &single_bits, sizeof single_bits);
     return code == CVT_FIN_CODE_OK ? 0 : CVT_FIN_STATUS_FAILED;
@@ -645,23 +662,25 @@ extern "C" FOR_EXPORT int32_t cvt_text_to_ieee_s(const char* text, int32_t lengt
                                                   int32_t d, int32_t flags, float* out) {
     const uint32_t all_flags = static_cast<uint32_t>(flags) | CVT_FIN_ENTRY_FLAGS;
     uint64_t bits;
-    if (length > 0 && vornmd::cvt::common_field_to_ieee<ieee_single>(text, text + length, scale,
-                                                                     all_flags, &bits)) {
+    if (vornmd::fast_paths && length > 0 &&
+        vornmd::cvt::common_field_to_ieee<ieee_single>(text, text + length, scale, all_flags,
+                                                       &bits)) {
         const uint32_t single_bits = static_cast<uint32_t>(bits);
         std::memcpy(out, &single_bits, sizeof single_bits);
         return 0;
     }
-    return general_text_to_ieee_s(text, length, scale, d, all_flags, out);
+    return scanned_text_to_ieee_s(text, length, scale, d, all_flags, out);
 }
 
 namespace {
 
 // Every field that is not of the common shape, and the negative length.
-[[gnu::noinline]] int32_t general_text_to_ieee_t(const char* text, int32_t length, int32_t scale,
+[[gnu::noinline]] int32_t scanned_text_to_ieee_t(const char* text, int32_t length, int32_t scale,
                                                  int32_t d, uint32_t flags, double* out) {
     uint64_t bits = 0;
     int code = length < 0 ? CVT_FIN_CODE_SYNTAX : CVT_FIN_CODE_OK;
-    if (length > 0) code = text_to_ieee<ieee_double>(text, length, scale, d, flags, &bits);
+    if (length > 0)
+        code = text_to_ieee<ieee_double, vornmd::fast_paths>(text, length, scale, d, flags, &bits);
     std::memcpy(out, &bits, sizeof bits);
     return code == CVT_FIN_CODE_OK ? 0 : CVT_FIN_STATUS_FAILED;
 }
@@ -672,10 +691,11 @@ extern "C" FOR_EXPORT int32_t cvt_text_to_ieee_t(const char* text, int32_t lengt
                                                   int32_t d, int32_t flags, double* out) {
     const uint32_t all_flags = static_cast<uint32_t>(flags) | CVT_FIN_ENTRY_FLAGS;
     uint64_t bits;
-    if (length > 0 && vornmd::cvt::common_field_to_ieee<ieee_double>(text, text + length, scale,
-                                                                     all_flags, &bits)) {
+    if (vornmd::fast_paths && length > 0 &&
+        vornmd::cvt::common_field_to_ieee<ieee_double>(text, text + length, scale, all_flags,
+                                                       &bits)) {
         std::memcpy(out, &bits, sizeof bits);
         return 0;
     }
-    return general_text_to_ieee_t(text, length, scale, d, all_flags, out);
+    return scanned_text_to_ieee_t(text, length, scale, d, all_flags, out);
 }

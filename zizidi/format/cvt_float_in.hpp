@@ -75,5 +75,9 @@ int plain_decimal_to_ieee(const plain_decimal& x, uint32_t flags, const ieee_for
 // engine code (0, 3, 8 or 9).
 int text_to_ieee(const char* text, int64_t length, int32_t scale, int32_t d, uint32_t flags,
                  const ieee_format& format, uint64_t* bits);
+// The same with every short way off in every build (the character scan and the engine
+// alone): the reference of the common field, the one-pass scan and the engine's short ways.
+int general_text_to_ieee(const char* text, int64_t length, int32_t scale, int32_t d,
+                         uint32_t flags, const ieee_format& format, uint64_t* bits);
 
 }  // namespace vornmd::cvt

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "vornmd/vornmd.h"
+#include "zizidi/core/fast_path.hpp"
 #include "zizidi/format/float_digits_fast.hpp"
 #include "zizidi/format/short_copy.hpp"
 
@@ -159,8 +160,9 @@ int32_t write_f(const field_out& f, const digit_view& dg, bool zero, i64 p, bool
 
 constexpr i64 fixed_text_fraction_limit = 40;
 
-// The common F case: the fixed notation of std::to_chars is the field's text already
-// ("iii.fff", or "0.fff" whose "0" stays only when it fits).
+// Short way of the common F case: the fixed notation of std::to_chars is the field's text
+// already ("iii.fff", or "0.fff" whose "0" stays only when it fits). Reference: write_f of
+// the same digits, which f_form takes without it.
 int32_t fixed_text(const field_out& f, const binary_value& v, i64 d, const float_field& field) {
     char buffer[2 + max_generated_digits + fixed_text_fraction_limit];
     auto r = std::to_chars(buffer, buffer + sizeof buffer, v.magnitude, std::chars_format::fixed,
@@ -279,7 +281,7 @@ int32_t f_form(const field_out& f, const binary_value& v, i64 d, i64 k,
         }
         int32_t status;
         if (fast && fast_f_form(f, v, d, k, least_p - k, field, status)) return status;
-        if (k == 0 && d >= 1 && d <= fixed_text_fraction_limit &&
+        if (fast && k == 0 && d >= 1 && d <= fixed_text_fraction_limit &&
             least_p + d <= max_generated_digits &&
             rounding_of(field.flags) == digit_rounding::nearest_even) {
             return fixed_text(f, v, d, field);
@@ -368,7 +370,8 @@ int32_t e_form(const field_out& f, const binary_value& v, i64 k, bool engineerin
             digit_text = dg.digits();
             digit_count_generated = dg.count;
             p = dg.exponent;
-        } else if (mode == digit_rounding::nearest_even && significant <= max_generated_digits) {
+        } else if (fast && mode == digit_rounding::nearest_even &&
+                   significant <= max_generated_digits) {
             // Digits straight from the conversion, in dg's storage.
             int q;
             digit_text = nearest_even_digits(v.magnitude, static_cast<int>(significant),
@@ -567,7 +570,8 @@ int32_t g_form(const field_out& full, const binary_value& v, const float_field& 
                             float_digits_detail::decimal_exponent_of(v.magnitude),
                             static_cast<int>(d), mode, static_cast<int>(d), dg)) {
         digits = view_of(dg);
-    } else if (mode == digit_rounding::nearest_even && d >= 1 && d <= max_generated_digits) {
+    } else if (fast && mode == digit_rounding::nearest_even && d >= 1 &&
+               d <= max_generated_digits) {
         int q;
         digits.text = nearest_even_digits(v.magnitude, static_cast<int>(d), dg.storage,
                                           sizeof dg.storage, q);
@@ -659,7 +663,7 @@ int32_t special_value(const field_out& f, const binary_value& v) {
 
 int32_t format_float_field(const binary_value& value, const float_field& field, char* out,
                            int32_t* length) {
-    return float_field_text(value, field, out, length, true);
+    return float_field_text(value, field, out, length, fast_paths);
 }
 
 int32_t format_float_field_exactly(const binary_value& value, const float_field& field,
@@ -682,7 +686,7 @@ extern "C" FOR_EXPORT int32_t cvt_ieee_s_to_text_ex(const void* value, int32_t w
                       options};
     vornmd::binary_value decoded = vornmd::decode_ieee_single(bits);
     int32_t status;
-    if (vornmd::quick_e_field(decoded, field, out, status)) return status;
+    if (vornmd::fast_paths && vornmd::quick_e_field(decoded, field, out, status)) return status;
     return vornmd::format_float_field(decoded, field, out, nullptr);
 }
 
@@ -697,7 +701,7 @@ extern "C" FOR_EXPORT int32_t cvt_ieee_t_to_text_ex(const void* value, int32_t w
                       options};
     vornmd::binary_value decoded = vornmd::decode_ieee_double(bits);
     int32_t status;
-    if (vornmd::quick_e_field(decoded, field, out, status)) return status;
+    if (vornmd::fast_paths && vornmd::quick_e_field(decoded, field, out, status)) return status;
     return vornmd::format_float_field(decoded, field, out, nullptr);
 }
 

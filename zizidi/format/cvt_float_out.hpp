@@ -19,14 +19,15 @@ struct float_field {
     int32_t options;
 };
 
-// Writes exactly field.width bytes at out (nothing for width 0 or a rejected argument).
+// Writes exactly field.width bytes at out (nothing for width 0 or a rejected argument), with
+// the fast digits and layouts where the fast paths are on.
 // In compact form the text is left-justified and the rest of the field blank; *length
 // receives the number of characters of the text proper (the width otherwise).
 int32_t format_float_field(const binary_value& value, const float_field& field, char* out,
                            int32_t* length);
 
-// The same field from the exact digit generator and the general layout alone: the
-// reference that the fast digits and the fast E layout must agree with.
+// The same field from the exact digit generator and the general layout alone, in every
+// build: the reference that the fast digits and the fast E, F and G layouts must agree with.
 int32_t format_float_field_exactly(const binary_value& value, const float_field& field,
                                    char* out, int32_t* length);
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "zizidi/core/fast_path.hpp"
 #include "zizidi/format/cvt_integer_text.hpp"
 
 namespace vornmd::cvt {
@@ -42,10 +43,11 @@ int32_t decimal_to_text(Unsigned magnitude, bool negative, int32_t width, int32_
         return CVT_OK;
     }
     const char sign = negative ? '-' : ((flags & CVT_INT_PLUS_SIGN) ? '+' : 0);
-    // A field wider than the longest number (the usual list-directed and I fields) always
-    // holds the digits and sign: no need to count them before writing.
+    // Short way: a field wider than the longest number (the usual list-directed and I
+    // fields) always holds the digits and sign: no need to count them before writing.
+    // Reference: lay_out_field below.
     constexpr int32_t longest = std::numeric_limits<Unsigned>::digits10 + 1;
-    if (width > longest && min_digits < width) {
+    if (fast_paths && width > longest && min_digits < width) {
         char* const end = out + width;
         fill_bytes(out, width, ' ');
         char* first = write_decimal_backward(end, magnitude);

@@ -8,6 +8,7 @@
 #include "vornmd/abi.h"
 #include "vornmd/cvt.h"
 #include "vornmd/vornmd.h"
+#include "zizidi/core/fast_path.hpp"
 #include "zizidi/core/for_desc_item.hpp"
 #include "zizidi/core/stmt_block.hpp"
 #include "zizidi/diag/conditions.hpp"
@@ -55,7 +56,7 @@ constexpr bool is_real_op_with_width(uint8_t op) {
                                      edit_option::report_overflow |
                                      edit_option::scale_with_exponent |
                                      edit_option::report_underflow;
-    if ((marks & input_marks) == 0) return 0;  // the common case
+    if (fast_paths && (marks & input_marks) == 0) return 0;  // short way: no mark set
     int32_t flags = 0;
     if (marks & edit_option::no_dq_exponent) flags |= CVT_FIN_NO_D_Q_EXPONENT;
     if (marks & edit_option::no_sign_exponent) flags |= CVT_FIN_NO_SIGN_EXPONENT;

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "vornmd/cvt.h"
+#include "zizidi/core/fast_path.hpp"
 #include "zizidi/format/float_digits_fast.hpp"
 
 namespace vornmd {
@@ -267,7 +268,7 @@ int32_t generate_fraction_digits_exactly(double magnitude, bool negative, int p,
 
 int32_t generate_significant_digits(double magnitude, bool negative, int count,
                                     digit_rounding mode, decimal_digits& out) {
-    if (count >= 1 && count <= fast_digit_limit && (bits_of(magnitude) << 1) != 0) {
+    if (fast_paths && count >= 1 && count <= fast_digit_limit && (bits_of(magnitude) << 1) != 0) {
         // A carry leaves count digits "100..." after nearest-even rounding, one digit "1"
         // after the others, as the exact generator does.
         int carry_count = mode == digit_rounding::nearest_even ? count : 1;
@@ -282,7 +283,7 @@ int32_t generate_significant_digits(double magnitude, bool negative, int count,
 int32_t generate_fraction_digits(double magnitude, bool negative, int p, int fraction_digits,
                                  digit_rounding mode, decimal_digits& out) {
     long long count = static_cast<long long>(p) + fraction_digits;
-    if (count >= 1 && count <= fast_digit_limit && (bits_of(magnitude) << 1) != 0) {
+    if (fast_paths && count >= 1 && count <= fast_digit_limit && (bits_of(magnitude) << 1) != 0) {
         // The carry keeps the exact generator's digit count: every place down to
         // 10^-fraction_digits where it takes the fixed notation, count digits where the
         // scientific one, one digit in the other modes.

@@ -97,8 +97,8 @@ inline const char* nearest_even_digits(double magnitude, int count, char* buffer
 }
 
 // The first `count` significant digits (count >= 1, capped at max_generated_digits).
-// Returns 0, or 11 (CVT_ZERO) for a zero value. Up to 19 digits come from the fast
-// generator of float_digits_fast.hpp when it can decide the rounding.
+// Returns 0, or 11 (CVT_ZERO) for a zero value. Where the fast paths are on, up to 19 digits
+// come from the fast generator of float_digits_fast.hpp when it can decide the rounding.
 int32_t generate_significant_digits(double magnitude, bool negative, int count,
                                     digit_rounding mode, decimal_digits& out);
 

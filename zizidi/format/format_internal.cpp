@@ -7,6 +7,7 @@
 
 #include "vornmd/vornmd.h"
 #include "zizidi/core/extra_flags.hpp"
+#include "zizidi/core/fast_path.hpp"
 #include "zizidi/format/format_statement.hpp"
 
 namespace vornmd {
@@ -55,10 +56,11 @@ for_status fmt_internal_begin(fmt_call& c) {
     desc_item file;
     array_shape shape;
     const uint8_t* desc = c.cursor.desc;
-    if (desc[0] == FOR_TYPE_CHARACTER && desc[1] == FOR_MECH_CHAR &&
+    if (fast_paths && desc[0] == FOR_TYPE_CHARACTER && desc[1] == FOR_MECH_CHAR &&
         static_cast<for_sword>(c.cursor.addr[0]) <= INT32_MAX) {
-        // A character scalar, the common internal file: its length word (negative counts as
-        // 0) and address, taken as the item decoder takes them; one record of that length.
+        // Short way: a character scalar, the common internal file: its length word (negative
+        // counts as 0) and address, taken as the item decoder takes them; one record of that
+        // length. Reference: the decoded item's course below.
         const for_sword length = static_cast<for_sword>(c.cursor.addr[0]);
         const int32_t bytes = length < 0 ? 0 : static_cast<int32_t>(length);
         uint8_t* address = reinterpret_cast<uint8_t*>(c.cursor.addr[1]);

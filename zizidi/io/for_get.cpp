@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "zizidi/core/fast_path.hpp"
 #include "zizidi/diag/for_diags.hpp"
 #include "zizidi/io/for_put.hpp"
 
@@ -162,8 +163,9 @@ for_status get_framed_record(lub* unit, uint8_t type) {
     uint32_t available = readahead_available(unit);
     uint8_t* record = available != 0 ? unit->readahead_next : unit->buffer_base;
 
-    // FIXED unformatted record of exactly the variable's length: straight into the variable.
-    if (type == record_type::fixed && available == 0 && is_unformatted(unit) &&
+    // Short way: a FIXED unformatted record of exactly the variable's length goes straight
+    // into the variable. Reference: the read into the buffer below, which the caller copies.
+    if (fast_paths && type == record_type::fixed && available == 0 && is_unformatted(unit) &&
         (unit->option_flags & option_flag::direct_target_allowed) &&
         unit->direct_target != nullptr && unit->direct_target_length == unit->record_length &&
         unit->record_length == unit->buffer_size) {
@@ -413,8 +415,9 @@ namespace {
 
 // A STREAM_LF record already read ahead in full, on a unit that owes no output: the
 // usual next line of a text file, made current without the general steps.
+// Reference: get_record_generally, which makes the same record current.
 inline bool take_read_ahead_line(lub* unit, for_status* status) {
-    if (unit->record_type != record_type::stream_lf ||
+    if (!fast_paths || unit->record_type != record_type::stream_lf ||
         (unit->device_flags & device_flag::compat_end_mark_owed) != 0 ||
         (unit->open_flags & open_flag::held_back) != 0)
         return false;
@@ -507,7 +510,9 @@ for_status read_direct_record(lub* unit) {
         return cond::read_error;
     }
     uint8_t* into = unit->buffer_base;
-    const bool to_target = (unit->open_flags & open_flag::unformatted) &&
+    // Short way: a record of exactly the variable's length goes straight into it.
+    // Reference: the read into the buffer, which the caller copies.
+    const bool to_target = fast_paths && (unit->open_flags & open_flag::unformatted) &&
                            (unit->option_flags & option_flag::direct_target_allowed) &&
                            unit->direct_target != nullptr && length == unit->direct_target_length;
     if (to_target) into = unit->direct_target;

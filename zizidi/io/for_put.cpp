@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "zizidi/core/fast_path.hpp"
 #include "zizidi/core/for_lub_mgt.hpp"
 #include "zizidi/diag/for_diags.hpp"
 
@@ -116,8 +117,10 @@ inline bool hold_back_record(lub* unit, const uint8_t* bytes, uint32_t count) {
 // the unit asks for that.
 for_status finish_write(lub* unit, const uint8_t* first, const uint8_t* last) {
     const uint32_t count = static_cast<uint32_t>(last - first);
-    // A record that follows the held-back ones in the buffer usually joins them.
-    const bool joined = count != 0 && (unit->device_flags & device_flag::buffered) != 0 &&
+    // Short way: a record that follows the held-back ones in the buffer usually joins them.
+    // Reference: low_level_write, which holds it back the same when it can.
+    const bool joined = fast_paths && count != 0 &&
+                        (unit->device_flags & device_flag::buffered) != 0 &&
                         (unit->open_flags & open_flag::held_back) != 0 &&
                         first == unit->record_base && hold_back_record(unit, first, count);
     const int written = joined ? 1 : low_level_write(unit, first, count);
@@ -370,10 +373,11 @@ namespace {
 
 // The usual text file: STREAM_LF records under LIST carriage control on a file that is not
 // the console, advancing, with no line owed on the file. The record gets its CR LF and
-// goes out; everything else takes the general way below.
+// goes out; everything else takes the general way below (its reference, which frames the
+// same record the same).
 bool plain_text_record(const lub* unit) {
     const file_node* node = unit->node;
-    return unit->record_type == record_type::stream_lf &&
+    return fast_paths && unit->record_type == record_type::stream_lf &&
            unit->carriage_control == carriage::list &&
            unit->device_class != device_class::fmt_seq_device &&
            (unit->option_flags & option_flag::nonadvancing_pending) == 0 &&

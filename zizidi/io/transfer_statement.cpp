@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstddef>
 
+#include "zizidi/core/fast_path.hpp"
 #include "zizidi/core/for_desc_item.hpp"
 #include "zizidi/core/for_lub_mgt.hpp"
 #include "zizidi/diag/for_diags.hpp"
@@ -292,7 +293,10 @@ template <family F>
     } else {
         if (!(unit->open_flags & open_flag::connected)) return connect_and_check(unit, flags, extra, F);
         const check_list& checks = checks_of(F);
-        if (!checks.always && (unit->open_flags & checks.open_mask) == 0) return {unit, 0};
+        // Short way: a connection without any of the bits the checks test passes them all.
+        // Reference: check_connection.
+        if (fast_paths && !checks.always && (unit->open_flags & checks.open_mask) == 0)
+            return {unit, 0};
         return check_connection(unit, checks);
     }
 }

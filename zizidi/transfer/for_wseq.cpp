@@ -5,6 +5,7 @@
 
 #include "vornmd/vornmd.h"
 #include "zizidi/core/extra_flags.hpp"
+#include "zizidi/core/fast_path.hpp"
 #include "zizidi/io/for_put.hpp"
 #include "zizidi/transfer/unformatted.hpp"
 #include "zizidi/transfer/for_wseq.hpp"
@@ -429,11 +430,13 @@ for_status write_item(lub* unit, const desc_item& item, const array_shape& shape
     });
 }
 
-// A FIXED record that is exactly one item goes to the file straight from the variable.
+// Short way: a FIXED record that is exactly one item goes to the file straight from the
+// variable. Reference: write_item, which assembles the same record in the buffer.
 bool write_whole_fixed(lub* unit, const desc_item& item, const array_shape& shape,
                        item_cursor next, for_status* status) {
-    if (unit->unformatted.items != 0 || unit_record_type(unit) != record_type::fixed ||
-        unit_converts(unit) || next.desc[0] != FOR_TYPE_END ||
+    if (!fast_paths || unit->unformatted.items != 0 ||
+        unit_record_type(unit) != record_type::fixed || unit_converts(unit) ||
+        next.desc[0] != FOR_TYPE_END ||
         static_cast<uint32_t>(item.length) != unit->record_length ||
         (shape.mechanism == FOR_MECH_BOUNDED || shape.mechanism == FOR_MECH_CHAR_BOUNDED))
         return false;

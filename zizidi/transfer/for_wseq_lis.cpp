@@ -11,6 +11,7 @@
 
 #include "vornmd/vornmd.h"
 #include "zizidi/core/extra_flags.hpp"
+#include "zizidi/core/fast_path.hpp"
 #include "zizidi/core/for_lub_mgt.hpp"
 #include "zizidi/diag/for_diags.hpp"
 #include "zizidi/format/edit_conversion.hpp"
@@ -247,10 +248,12 @@ desc_item element_item(void* at, int32_t type, int32_t length) {
 
 // A finite nonzero REAL(4) or REAL(8) value in the plain list style, written straight into
 // the record; false leaves the value to the edit conversion (zeros, NaN, infinities, the
-// compatibility style, complex parts in compact form, items shorter than their type).
+// compatibility style, complex parts in compact form, items shorter than their type), and
+// so does the general build. Reference: edit_output under G, which writes the same field.
 bool put_plain_real(const stmt_block* block, const list_descriptor& ld, int32_t type,
                     const void* at, int32_t length, uint8_t* out) {
-    if ((block->edit_options & (edit_option::compact | edit_option::list_style_g)) != 0)
+    if (!fast_paths ||
+        (block->edit_options & (edit_option::compact | edit_option::list_style_g)) != 0)
         return false;
     double magnitude;
     bool negative;
@@ -457,8 +460,9 @@ for_status put_item(lub* unit, const desc_item& item, const array_shape& shape) 
         });
     }
     default:
-        // A scalar is its one value (the walk would visit it once).
-        if (!is_array) return put_field(unit, ld, type, item.address, item.element_length);
+        // Short way: a scalar is its one value (the walk would visit it once).
+        if (fast_paths && !is_array)
+            return put_field(unit, ld, type, item.address, item.element_length);
         return for_each_element(item, shape, [&](void* at, int32_t length) {
             return put_field(unit, ld, type, at, length);
         });

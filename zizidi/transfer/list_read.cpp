@@ -7,6 +7,7 @@
 #include "vornmd/cvt.h"
 #include "vornmd/vornmd.h"
 #include "zizidi/core/extra_flags.hpp"
+#include "zizidi/core/fast_path.hpp"
 #include "zizidi/core/for_desc_item.hpp"
 #include "zizidi/diag/for_diags.hpp"
 #include "zizidi/format/edit_conversion.hpp"
@@ -87,6 +88,7 @@ bool is_real_or_complex_type(int32_t t) {
 
 // A numeric value into a REAL(8) or REAL(4) item: what G editing with w = the text's length
 // does (the descriptor and marks are left as it leaves them), without its dispatch.
+// Reference: edit under G, as convert takes it without this short way.
 for_status numeric_into_real(stmt_block* block, const list_value& v, void* at, int32_t type) {
     format_state& fmt = block->fmt;
     fmt.opcode = fmt_op::gw;
@@ -115,6 +117,7 @@ for_status numeric_into_real(stmt_block* block, const list_value& v, void* at, i
 // A numeric value of a common form whose digits the scan gathered, into a REAL(8) or REAL(4)
 // item: the value and status the conversion of its text gives, without reading the text
 // again. False (nothing done) when the item or the statement's marks need that conversion.
+// Reference: convert of the value's text.
 [[gnu::always_inline]] inline bool plain_into_real(stmt_block* block, const cvt::plain_decimal& x,
                                                 int32_t text_length, void* at, int32_t size,
                                                 int32_t type, for_status* status) {
@@ -148,7 +151,7 @@ for_status numeric_into_real(stmt_block* block, const list_value& v, void* at, i
 // Stores one value into one item (or one half of a complex item) by the item's type.
 for_status convert(lub* unit, const list_value& v, void* at, int32_t size, int32_t type) {
     stmt_block* block = unit->statement_block;
-    if ((v.flags & (f::character | f::logical)) == 0 &&
+    if (fast_paths && (v.flags & (f::character | f::logical)) == 0 &&
         ((type == FOR_TYPE_REAL8 && size >= 8) || (type == FOR_TYPE_REAL4 && size >= 4)))
         return numeric_into_real(block, v, at, type);
     const desc_item item{at, size, type, size};
@@ -229,7 +232,8 @@ void note_error(list_input_state& st, for_status s) {
     } else {
         if (!(st.scan_flags & f::complex)) st.scan_flags &= f::new_record;
         const bool character_item = type == FOR_TYPE_CHARACTER;
-        const bool real_item = half < 0 && (type == FOR_TYPE_REAL8 || type == FOR_TYPE_REAL4);
+        const bool real_item =
+            fast_paths && half < 0 && (type == FOR_TYPE_REAL8 || type == FOR_TYPE_REAL4);
         if (for_status s = list_find_value(&st, character_item, real_item ? &plain : nullptr))
             note_error(st, s);
         if (st.pending_error != 0) return st.pending_error;
@@ -277,8 +281,8 @@ for_status read_item(lub* unit, list_input_state& st, const desc_item& item,
     const int32_t t = item.type;
     const bool carries_data = t != FOR_TYPE_END && t != FOR_TYPE_BATCH && t != FOR_TYPE_MARKER_END &&
                               t != FOR_TYPE_TWO_WORD && t != FOR_TYPE_MARKER;
-    // A scalar that is not complex is its one value (the walk would visit it once).
-    if (!complex && !is_array && carries_data)
+    // Short way: a scalar that is not complex is its one value (the walk would visit it once).
+    if (fast_paths && !complex && !is_array && carries_data)
         return read_value(unit, st, item.address, item.element_length, item.type, -1);
     int half = 0;
     return for_each_element(item, shape, [&](void* at, int32_t length) -> for_status {
@@ -306,10 +310,12 @@ int transfer(lub* unit, for_word* frame, const uint8_t* desc, const for_word* ad
     st.pending_error = 0;
     item_cursor cursor{desc, addr};
     for (;;) {
-        // The common items, a REAL scalar passed by reference and the end of the list, are
-        // taken here as the decoder would take them.
+        // Short way: the common items, a REAL scalar passed by reference and the end of the
+        // list, are taken here as the decoder would take them. Reference: decode_item and
+        // read_item.
         const uint8_t type = cursor.desc[0];
-        if ((type == FOR_TYPE_REAL8 || type == FOR_TYPE_REAL4) && cursor.desc[1] == FOR_MECH_REF) {
+        if (fast_paths && (type == FOR_TYPE_REAL8 || type == FOR_TYPE_REAL4) &&
+            cursor.desc[1] == FOR_MECH_REF) {
             void* at = reinterpret_cast<void*>(cursor.addr[0]);
             cursor.desc += 2;
             cursor.addr += 1;
@@ -318,7 +324,7 @@ int transfer(lub* unit, for_word* frame, const uint8_t* desc, const for_word* ad
                 return fail(unit, s);
             continue;
         }
-        if (type == FOR_TYPE_END) return finish_statement(unit, frame);
+        if (fast_paths && type == FOR_TYPE_END) return finish_statement(unit, frame);
         desc_item item;
         array_shape shape;
         if (for_status s = decode_item(&cursor, &item, &shape)) return fail(unit, s);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "zizidi/core/fast_path.hpp"
 #include "zizidi/diag/for_diags.hpp"
 #include "zizidi/format/cvt_float_in_digits.hpp"
 #include "zizidi/format/edit_conversion.hpp"
@@ -97,7 +98,7 @@ inline bool ends_value(uint8_t c) {
 // The common forms in one pass: [sign] digits [. [digits]], then [letter [sign] digits] or
 // [sign digits], ended by a blank, ",", "/", ")" or the record end. Each form this takes is
 // one the character loop below accepts with the same result; anything else (a repeat count,
-// an exponent without digits, errors) is left to that loop.
+// an exponent without digits, errors) is left to that loop, its reference.
 bool scan_plain_number(uint8_t* start, const uint8_t* end, numeric_scan* out) {
     uint8_t* p = start;
     if (p < end && (*p == '+' || *p == '-')) ++p;
@@ -233,10 +234,10 @@ for_status scan_numeric_by_character(uint8_t* start, const uint8_t* end, numeric
 [[gnu::always_inline]] inline for_status scan_numeric(list_input_state* st, numeric_scan* out,
                                                     list_plain_value* plain = nullptr) {
     uint8_t* const start = cursor(st);
-    const bool one_pass = plain != nullptr
-                              ? (plain->valid = scan_plain_number_gathering(start, limit(st), out,
-                                                                            &plain->number))
-                              : scan_plain_number(start, limit(st), out);
+    const bool one_pass =
+        fast_paths && (plain != nullptr ? (plain->valid = scan_plain_number_gathering(
+                                               start, limit(st), out, &plain->number))
+                                        : scan_plain_number(start, limit(st), out));
     if (!one_pass) {
         if (for_status s = scan_numeric_by_character(start, limit(st), out)) return s;
     }
@@ -449,7 +450,7 @@ bool starts_repeat_count(const uint8_t* p, const uint8_t* end) {
 for_status list_scan_numeric_text(uint8_t* start, const uint8_t* end, bool by_character,
                                   list_numeric_text* out) {
     numeric_scan n{};
-    const for_status s = by_character || !scan_plain_number(start, end, &n)
+    const for_status s = by_character || !fast_paths || !scan_plain_number(start, end, &n)
                              ? scan_numeric_by_character(start, end, &n)
                              : for_status{0};
     out->length = s == 0 ? n.length : 0;

@@ -5,6 +5,7 @@
 
 #include "vornmd/vornmd.h"
 #include "zizidi/core/extra_flags.hpp"
+#include "zizidi/core/fast_path.hpp"
 #include "zizidi/io/for_get.hpp"
 #include "zizidi/io/for_put.hpp"
 #include "zizidi/io/positioning.hpp"
@@ -89,11 +90,14 @@ for_status copy_direct(lub* unit, uint8_t* dest, uint64_t count) {
     return 0;
 }
 
-// The statement's one item is exactly a whole record without marks or conversion.
+// The statement's one item is exactly a whole record without marks or conversion: the short
+// way moves it straight between the variable and the file (never in the general build).
+// Reference: the item's pieces through the record buffer.
 bool is_whole_record(const lub* unit, const desc_item& item, const array_shape& shape,
                      item_cursor next) {
-    return unit->unformatted.items == 0 && next.desc[0] == FOR_TYPE_END && !unit_converts(unit) &&
-           !has_deletion_marks(unit) && static_cast<uint32_t>(item.length) == unit->record_length &&
+    return fast_paths && unit->unformatted.items == 0 && next.desc[0] == FOR_TYPE_END &&
+           !unit_converts(unit) && !has_deletion_marks(unit) &&
+           static_cast<uint32_t>(item.length) == unit->record_length &&
            shape.mechanism != FOR_MECH_BOUNDED && shape.mechanism != FOR_MECH_CHAR_BOUNDED;
 }
 
