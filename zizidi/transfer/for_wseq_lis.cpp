@@ -514,7 +514,8 @@ for_status open_internal_file(lub* unit, const desc_item& file, const array_shap
     const int32_t record_length = file.element_length;
     int32_t records = 1;
     if (shape.mechanism != FOR_MECH_CHAR && record_length > 0) records = file.length / record_length;
-    const bool contiguous = walks_contiguously(file, shape);
+    // Short way: records back to back are copied at once. Reference: the element walk.
+    const bool contiguous = fast_paths && walks_contiguously(file, shape);
     const size_t data = static_cast<size_t>(record_length) * static_cast<size_t>(records);
     const size_t walk_at = (data + alignof(internal_walk) - 1) / alignof(internal_walk) *
                            alignof(internal_walk);

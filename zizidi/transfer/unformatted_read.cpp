@@ -6,6 +6,7 @@
 
 #include "vornmd/vornmd.h"
 #include "zizidi/core/extra_flags.hpp"
+#include "zizidi/core/fast_path.hpp"
 #include "zizidi/io/for_get.hpp"
 #include "zizidi/io/for_put.hpp"
 #include "zizidi/transfer/unformatted.hpp"
@@ -129,8 +130,9 @@ for_status copy_variable(lub* unit, uint8_t* dest, uint64_t count) {
         if (take > 0) {
             std::memcpy(dest, unit->readahead_next, static_cast<size_t>(take));
             consume(unit, static_cast<uint32_t>(take));
-        } else if (want >= unit->buffer_size) {
-            // A large piece goes straight from the file into the variable.
+        } else if (fast_paths && want >= unit->buffer_size) {
+            // Short way: a large piece goes straight from the file into the variable.
+            // Reference: the read-ahead's fill and copy below, buffer by buffer.
             uint64_t got = 0;
             if (!read_straight(unit, dest, want, &got)) return read_failure(unit);
             if (got < want) return cond::read_error;

@@ -2,6 +2,7 @@
 // contiguous data without conversion, single values otherwise.
 #pragma once
 
+#include "zizidi/core/fast_path.hpp"
 #include "zizidi/transfer/unformatted.hpp"
 
 namespace vornmd {
@@ -38,7 +39,10 @@ for_status for_each_piece(const lub* unit, const desc_item& item, const array_sh
             const int64_t value_size =
                 static_cast<int64_t>(item.element_length) * (is_complex_type(item.type) ? 2 : 1);
             uint64_t total = 0;
-            if (uint8_t* first = unfmt_detail::contiguous_start(shape, value_size, &total)) {
+            // Short way: elements back to back are one piece. Reference: the element walk.
+            uint8_t* first =
+                fast_paths ? unfmt_detail::contiguous_start(shape, value_size, &total) : nullptr;
+            if (first != nullptr) {
                 if (total == 0) return 0;
                 return piece(item_piece{first, total, item.type, 0, swap});
             }
