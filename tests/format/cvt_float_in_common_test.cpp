@@ -50,12 +50,12 @@ read_result read_entry_single(const std::string& text, int k, int d, int flags) 
     return {bits, status};
 }
 
-// The general scanner alone, as the entry would call it.
+// The general scanner and the engine alone, every short way off, as the entry would call them.
 read_result read_general(const std::string& text, int k, int d, int flags,
                          const vornmd::cvt::ieee_format& format = vornmd::cvt::ieee_double) {
     uint64_t bits = 0;
     const std::unique_ptr<char[]> copy = exact_copy(text);
-    const int code = vornmd::cvt::text_to_ieee(
+    const int code = vornmd::cvt::general_text_to_ieee(
         copy.get(), static_cast<int64_t>(text.size()), k, d,
         static_cast<uint32_t>(flags) | CVT_FIN_ENTRY_FLAGS, format, &bits);
     return {bits, code == CVT_FIN_CODE_OK ? 0 : CVT_FIN_STATUS_FAILED};
@@ -151,6 +151,57 @@ TEST(FloatInputCommonField, ReadsAsTheGeneralScannerDoes) {
                               << ": got 0x" << got[format].bits << " status "
                               << got[format].status << ", general 0x" << want[format].bits
                               << " status " << want[format].status;
+    }
+    EXPECT_EQ(0, failures);
+}
+
+// Fields at the edges of the common shape and of the engine's short ways, in every rounding
+// mode, both formats and with scale factors: the entry reads each as the general scanner
+// and engine alone do.
+TEST(FloatInputCommonField, TrickyFieldsReadAsTheGeneralScannerDoes) {
+    const char* const fields[] = {
+        "9.007199254740993E15",     // 2^53 + 1: halfway between two doubles
+        "9.007199254740995E15",     // 2^53 + 3
+        "9.0071992547409930E+15",   // the same with 17 digits after the point
+        "1.6777217E7",              // 2^24 + 1: halfway between two singles
+        "1.25E-1", "6.25E-2", "3.0517578125E-5",  // exact quotients by powers of five
+        "1.1E-1", "1.00000000000000001E-1", "9.9999999999999999E22", "1.E22", "1.E23",
+        "2.2250738585072014E-308",  // the smallest normal double
+        "2.2250738585072011E-308",  // just below it: a subnormal
+        "4.9406564584124654E-324", "2.4703282292062328E-324", "2.4703282292062327E-324",
+        "1.7976931348623157E+308", "1.7976931348623159E+308", "1.8E+308",
+        "1.17549435E-38", "1.4E-45", "3.4028235E+38", "3.4028236E+38",
+        "1.234567890123456789E+004", "9.999999999999999999E+27", "1.000000000000000000E+28",
+        "0.000E+00", "-0.0E-5", "+1.5D+03", "1.5Q3", "1.5+3", "1.5-3", "  -  1.5E3",
+        "1.5E+1000", "1.5E-1000", "1234567890123456789.E-5", ".5E1", "5.E0", "1.5E",
+        "1.5E+", "1.5x", "12,5E1", "1 .5E1", "1.5E 1",
+    };
+    const int flag_sets[] = {0, CVT_FIN_REPORT_UNDERFLOW, CVT_FIN_BLANKS_IGNORED,
+                             CVT_FIN_NO_D_Q_EXPONENT, CVT_FIN_NO_SIGN_EXPONENT,
+                             CVT_FIN_SCALE_WITH_EXPONENT, CVT_FIN_DECIMAL_COMMA};
+    int failures = 0;
+    for (const char* field : fields) {
+        for (int mode = 0; mode < 8; ++mode) {
+            for (const int extra : flag_sets) {
+                for (const int k : {0, 2, -3}) {
+                    const int flags = rounding(mode) | extra;
+                    const read_result got[2] = {read_entry(field, k, 3, flags),
+                                                read_entry_single(field, k, 3, flags)};
+                    const read_result want[2] = {
+                        read_general(field, k, 3, flags),
+                        read_general(field, k, 3, flags, vornmd::cvt::ieee_single)};
+                    for (int format = 0; format < 2; ++format)
+                        if ((got[format].bits != want[format].bits ||
+                             got[format].status != want[format].status) &&
+                            ++failures <= 10)
+                            ADD_FAILURE() << "[" << field << "] " << (format ? "single" : "double")
+                                          << " k " << k << " flags 0x" << std::hex << flags
+                                          << ": got 0x" << got[format].bits << "/"
+                                          << got[format].status << ", general 0x"
+                                          << want[format].bits << "/" << want[format].status;
+                }
+            }
+        }
     }
     EXPECT_EQ(0, failures);
 }
@@ -262,7 +313,7 @@ TEST(FloatInputCommonField, GatheredDigitsConvertAsTheirText) {
              {&vornmd::cvt::ieee_double, &vornmd::cvt::ieee_single}) {
             uint64_t gathered = 1, scanned = 2;
             const int gathered_code = vornmd::cvt::plain_decimal_to_ieee(x, flags, *format, &gathered);
-            const int scanned_code = vornmd::cvt::text_to_ieee(
+            const int scanned_code = vornmd::cvt::general_text_to_ieee(
                 text.data(), static_cast<int64_t>(text.size()), 0, 0, flags, *format, &scanned);
             if ((gathered != scanned || gathered_code != scanned_code) && ++failures <= 10)
                 ADD_FAILURE() << "[" << text << "] " << format->total_bits << " bits, flags 0x"

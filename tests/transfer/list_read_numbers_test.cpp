@@ -133,7 +133,7 @@ TEST(ListReadNumbers, StrayCharacterInARunIsASyntaxError) {
 
 // The one-pass scan of the common forms against the character-by-character scan: the same
 // status, extent, kind and "*" for numbers, near-numbers and broken numbers; and the digits
-// it gathers for a REAL item against the conversion of the value's text.
+// it gathers for a REAL item against the general conversion of the value's text.
 TEST(ListReadNumbers, OnePassScanAgreesWithTheCharacterScan) {
     std::vector<std::string> texts = {
         "1",     "-1",   "+.5",   "5.",    ".",     "+",      "-.",   "1E",    "1E+",   "1e-",
@@ -193,12 +193,14 @@ TEST(ListReadNumbers, OnePassScanAgreesWithTheCharacterScan) {
             const uint32_t flags = CVT_FIN_ENTRY_FLAGS | extra;
             uint64_t plain_bits = 1, text_bits = 2;
             const int plain_code = cvt::plain_decimal_to_ieee(number, flags, cvt::ieee_double, &plain_bits);
-            const int text_code = cvt::text_to_ieee(value.data(), static_cast<int64_t>(value.size()), 0, 0,
-                                                    flags, cvt::ieee_double, &text_bits);
+            const int text_code = cvt::general_text_to_ieee(
+                value.data(), static_cast<int64_t>(value.size()), 0, 0, flags, cvt::ieee_double,
+                &text_bits);
             uint64_t plain_single = 1, text_single = 2;
             const int plain_code_s = cvt::plain_decimal_to_ieee(number, flags, cvt::ieee_single, &plain_single);
-            const int text_code_s = cvt::text_to_ieee(value.data(), static_cast<int64_t>(value.size()), 0,
-                                                      0, flags, cvt::ieee_single, &text_single);
+            const int text_code_s = cvt::general_text_to_ieee(
+                value.data(), static_cast<int64_t>(value.size()), 0, 0, flags, cvt::ieee_single,
+                &text_single);
             if ((plain_bits != text_bits || plain_code != text_code || plain_single != text_single ||
                  plain_code_s != text_code_s) &&
                 ++failures <= 10)

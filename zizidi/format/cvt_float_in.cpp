@@ -653,7 +653,7 @@ namespace {
         code = text_to_ieee<ieee_single, vornmd::fast_paths>(text, length, scale, d, flags, &bits);
     const uint32_t single_bits = static_cast<uint32_t>(bits);
     std::memcpy(out, &single_bits, sizeof single_bits);
-    return code == CVT_FIN_CODE_OK ? 0 : CVT_FIN_STATUS_FAILED;
+    return vornmd::cvt::entry_status(code);
 }
 
 }  // namespace
@@ -682,7 +682,7 @@ namespace {
     if (length > 0)
         code = text_to_ieee<ieee_double, vornmd::fast_paths>(text, length, scale, d, flags, &bits);
     std::memcpy(out, &bits, sizeof bits);
-    return code == CVT_FIN_CODE_OK ? 0 : CVT_FIN_STATUS_FAILED;
+    return vornmd::cvt::entry_status(code);
 }
 
 }  // namespace

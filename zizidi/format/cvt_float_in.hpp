@@ -71,6 +71,11 @@ struct plain_decimal {
 int plain_decimal_to_ieee(const plain_decimal& x, uint32_t flags, const ieee_format& format,
                           uint64_t* bits);
 
+// The status the conversion entries return for an engine code.
+constexpr int32_t entry_status(int code) {
+    return code == CVT_FIN_CODE_OK ? 0 : CVT_FIN_STATUS_FAILED;
+}
+
 // The whole engine: converts the field into the format's bits (sign included) and returns the
 // engine code (0, 3, 8 or 9).
 int text_to_ieee(const char* text, int64_t length, int32_t scale, int32_t d, uint32_t flags,

@@ -177,9 +177,6 @@ inline for_status output_status(int32_t s) {
     if (cvt_succeeded(s)) return 0;
     return s == CVT_OUT_OF_RANGE ? cond::input_conversion : cond::output_conversion;
 }
-inline for_status input_status(int32_t s) {
-    return cvt_succeeded(s) ? 0 : cond::input_conversion;
-}
 
 // ---- the statement's options ----
 
@@ -327,7 +324,7 @@ for_status input_logical(item_class c, void* p, const char* field, int32_t w) {
         s = cvt_text_to_boolean(field, w, CVT_LOGICAL_L_FORM, &v);
         store_low_bytes(p, c, cvt_succeeded(s) ? static_cast<uint32_t>(v) : 0);
     }
-    return input_status(s);
+    return edit_input_status(s);
 }
 
 // Stores a 32-bit result into a 1 or 2-byte item when it fits; otherwise 0 and status 8.
@@ -377,7 +374,7 @@ for_status input_integer(item_class c, void* p, const char* field, int32_t w, in
         }
         default: return cond::type_mismatch;
     }
-    return input_status(s);
+    return edit_input_status(s);
 }
 
 for_status input_bits(item_class c, const desc_item& item, const char* field, int32_t w,
@@ -399,7 +396,7 @@ for_status input_bits(item_class c, const desc_item& item, const char* field, in
         s = cvt_text_to_unsigned(field, w, radix, blank, &v);
         std::memcpy(item.address, &v, 4);
     }
-    return input_status(s);
+    return edit_input_status(s);
 }
 
 // A free-form logical value read into a real item: false is 0.0, anything else -1.0. Blanks
@@ -419,14 +416,8 @@ void input_free_form_real(item_class c, void* p, const char* field, int32_t w) {
 }
 
 for_status input_real(item_class c, void* p, const stmt_block* block, const char* field) {
-    const format_state& f = block->fmt;
-    if (c == item_class::r4) {
-        float v = 0.0f;
-        const int32_t s = cvt_text_to_ieee_s(field, f.w, f.scale, f.d, float_input_flags(block), &v);
-        std::memcpy(p, &v, 4);
-        return input_status(s);
-    }
-    return edit_input_real8(block, reinterpret_cast<const uint8_t*>(field), f.w, p);
+    return edit_input_real(block, reinterpret_cast<const uint8_t*>(field), block->fmt.w, p,
+                           c == item_class::r4 ? 4 : 8);
 }
 
 }  // namespace

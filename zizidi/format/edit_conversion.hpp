@@ -32,7 +32,12 @@ for_status edit_output(stmt_block* block, const desc_item& item, uint8_t* destin
 // Q stores nothing and returns 0 (the formatted statement counts the characters left).
 for_status edit_input(stmt_block* block, const uint8_t* field, const desc_item& item);
 
-// ---- the REAL(8) field, for callers that convert it without edit_input's dispatch ----
+// ---- REAL input: decided here for every caller ----
+// edit_input's REAL descriptors, the formatted READ's field inside the record and the
+// list-directed numeric value all convert a REAL field by edit_input_real. The short ways
+// that convert without it name their reference: the common field of the conversion entries
+// (general_text_to_ieee) and list-directed input's gathered digits (the conversion of the
+// value's text); tests set each against it.
 
 // Type codes edited as REAL(8) values.
 constexpr bool is_real8_code(int32_t code) {
@@ -49,14 +54,12 @@ constexpr bool is_real_op_with_width(uint8_t op) {
                              (1ull << fmt_op::eswd) | (1ull << fmt_op::eswde);
     return op < 64 && ((ops >> op) & 1) != 0;
 }
-// The floating-point input flags that the caller's edit_option marks ask for (list-directed
-// and NAMELIST input set them); the blank mode aside.
-[[gnu::always_inline]] inline int32_t marked_input_flags(uint32_t marks) {
-    constexpr uint32_t input_marks = edit_option::no_dq_exponent | edit_option::no_sign_exponent |
-                                     edit_option::report_overflow |
-                                     edit_option::scale_with_exponent |
-                                     edit_option::report_underflow;
-    if (fast_paths && (marks & input_marks) == 0) return 0;  // short way: no mark set
+// The marks that change the floating-point conversion (list-directed and NAMELIST input set
+// them), and the input flags they give; the blank mode aside.
+inline constexpr uint32_t float_input_marks =
+    edit_option::no_dq_exponent | edit_option::no_sign_exponent | edit_option::report_overflow |
+    edit_option::scale_with_exponent | edit_option::report_underflow;
+constexpr int32_t float_input_flags_of_marks(uint32_t marks) {
     int32_t flags = 0;
     if (marks & edit_option::no_dq_exponent) flags |= CVT_FIN_NO_D_Q_EXPONENT;
     if (marks & edit_option::no_sign_exponent) flags |= CVT_FIN_NO_SIGN_EXPONENT;
@@ -65,24 +68,43 @@ constexpr bool is_real_op_with_width(uint8_t op) {
     if (marks & edit_option::report_underflow) flags |= CVT_FIN_REPORT_UNDERFLOW;
     return flags;
 }
-// The input flags of the floating-point conversion for the block's modes and marks.
+// The input flags that the caller's edit_option marks ask for.
+[[gnu::always_inline]] inline int32_t marked_input_flags(uint32_t marks) {
+    if (fast_paths && (marks & float_input_marks) == 0) return 0;  // short way: no mark set
+    return float_input_flags_of_marks(marks);
+}
+// The input flags for the block's modes (BN) and marks.
 [[gnu::always_inline]] inline int32_t float_input_flags(const stmt_block* block) {
     const int32_t blanks = (block->fmt.modes & edit_mode::bn) ? CVT_FIN_BLANKS_IGNORED : 0;
-    return blanks | marked_input_flags(block->edit_options);
+    const uint32_t marks = block->edit_options;
+    if (fast_paths && (marks & float_input_marks) == 0) return blanks;  // short way: no mark set
+    return blanks | float_input_flags_of_marks(marks);
 }
-// Converts the w characters at `field` into the REAL(8) at `address` under the block's
-// scale factor, d and modes, as edit_input does for a REAL(8) item under a REAL descriptor
-// (not free-form). The item holds what the conversion stored, also on
-// cond::input_conversion.
-[[gnu::always_inline]] inline for_status edit_input_real8(const stmt_block* block,
-                                                         const uint8_t* field, int32_t w,
-                                                         void* address) {
+// What a statement makes of an input conversion's status: 0, or cond::input_conversion.
+[[gnu::always_inline]] constexpr for_status edit_input_status(int32_t s) {
+    if (s == 0) return 0;
+    return s == CVT_NAN || s == CVT_INFINITY ? 0 : cond::input_conversion;
+}
+// Converts the w characters at `field` into the REAL(8) (`bytes` 8) or REAL(4) (`bytes` 4)
+// at `address` under the block's scale factor, d, modes and marks: edit_input's conversion
+// of a REAL item under a REAL descriptor (not free-form). The item holds what the conversion
+// stored, also on cond::input_conversion.
+[[gnu::always_inline]] inline for_status edit_input_real(const stmt_block* block,
+                                                        const uint8_t* field, int32_t w,
+                                                        void* address, int32_t bytes) {
     const format_state& f = block->fmt;
-    double v = 0.0;
-    const int32_t s = cvt_text_to_ieee_t(reinterpret_cast<const char*>(field), w, f.scale, f.d,
-                                         float_input_flags(block), &v);
-    std::memcpy(address, &v, 8);
-    return s == 0 || s == CVT_NAN || s == CVT_INFINITY ? 0 : cond::input_conversion;
+    const auto* text = reinterpret_cast<const char*>(field);
+    int32_t s;
+    if (bytes == 8) {
+        double v = 0.0;
+        s = cvt_text_to_ieee_t(text, w, f.scale, f.d, float_input_flags(block), &v);
+        std::memcpy(address, &v, 8);
+    } else {
+        float v = 0.0f;
+        s = cvt_text_to_ieee_s(text, w, f.scale, f.d, float_input_flags(block), &v);
+        std::memcpy(address, &v, 4);
+    }
+    return edit_input_status(s);
 }
 
 }  // namespace vornmd

@@ -37,7 +37,7 @@ namespace vornmd {
         }
     }
     f.w = field_width;
-    if ((*status = edit_input_real8(b, cursor, field_width, v.address)) != 0) return true;
+    if ((*status = edit_input_real(b, cursor, field_width, v.address, 8)) != 0) return true;
     u->record_cursor += consumed;
     if (s.counting_size) s.size_count += consumed;
     return true;

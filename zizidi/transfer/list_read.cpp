@@ -98,20 +98,7 @@ for_status numeric_into_real(stmt_block* block, const list_value& v, void* at, i
     fmt.scale = 0;
     fmt.modes = 0;
     block->edit_options &= ~edit_option::free_form;
-    const auto* text = reinterpret_cast<const char*>(v.text);
-    // No BN or BZ: list-directed values carry no blanks.
-    const int32_t flags = marked_input_flags(block->edit_options);
-    int32_t s;
-    if (type == FOR_TYPE_REAL8) {
-        double value = 0.0;
-        s = cvt_text_to_ieee_t(text, v.length, 0, 0, flags, &value);
-        std::memcpy(at, &value, sizeof value);
-    } else {
-        float value = 0.0f;
-        s = cvt_text_to_ieee_s(text, v.length, 0, 0, flags, &value);
-        std::memcpy(at, &value, sizeof value);
-    }
-    return s == 0 ? 0 : cond::input_conversion;
+    return edit_input_real(block, v.text, v.length, at, type == FOR_TYPE_REAL8 ? 8 : 4);
 }
 
 // A numeric value of a common form whose digits the scan gathered, into a REAL(8) or REAL(4)
@@ -122,6 +109,7 @@ for_status numeric_into_real(stmt_block* block, const list_value& v, void* at, i
                                                 int32_t text_length, void* at, int32_t size,
                                                 int32_t type, for_status* status) {
     if (size < (type == FOR_TYPE_REAL8 ? 8 : 4)) return false;
+    // The flags of the text's conversion (a list-directed value carries no blanks: no BN).
     const int32_t flags = marked_input_flags(block->edit_options);
     // These marks change which characters make an exponent.
     if (flags & (CVT_FIN_NO_D_Q_EXPONENT | CVT_FIN_NO_SIGN_EXPONENT)) return false;
@@ -144,7 +132,7 @@ for_status numeric_into_real(stmt_block* block, const list_value& v, void* at, i
         const auto single_bits = static_cast<uint32_t>(bits);
         std::memcpy(at, &single_bits, 4);
     }
-    *status = code == CVT_FIN_CODE_OK ? 0 : cond::input_conversion;
+    *status = edit_input_status(cvt::entry_status(code));
     return true;
 }
 
