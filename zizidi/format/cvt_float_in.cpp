@@ -40,7 +40,8 @@ inline bool matches(const char* p, const char* end, const char* name, size_t len
 }
 
 magnitude_rounding rounding_of(uint32_t flags, bool negative) {
-    if ((flags & CVT_FIN_ROUNDING_MASK) == 0) return magnitude_rounding::nearest_away;
+    // Short way: no mode named, nearest (as the switch's default gives it).
+    if (fast_paths && (flags & CVT_FIN_ROUNDING_MASK) == 0) return magnitude_rounding::nearest_away;
     switch ((flags & CVT_FIN_ROUNDING_MASK) >> CVT_FIN_ROUNDING_SHIFT) {
         case 1: return magnitude_rounding::toward_zero;
         case 2:
