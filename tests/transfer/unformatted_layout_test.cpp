@@ -1,5 +1,6 @@
 // Unformatted sequential records on disk, byte for byte, for every layout, and each read
 // back; the blocked layout across buffer boundaries; records larger than the buffer.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -67,6 +68,63 @@ TEST(UnformattedLayout, RecordsOnDisk) {
             }
         });
         EXPECT_EQ(r.file, file);
+    }
+}
+
+// Array sections: a section whose elements lie back to back goes as one piece, any other
+// element by element; the record holds the elements in array element order either way,
+// byte-reversed under CONVERT='BIG_ENDIAN', and READ puts them back where they came from.
+TEST(UnformattedLayout, ArraySectionsInElementOrder) {
+    struct section_case {
+        const char* statement;
+        std::vector<Triplet> triplets;  // of INTEGER*4 A(4,3)
+        std::vector<int32_t> elements;  // the values A(i,j) = 10*i + j, in element order
+    };
+    const section_case cases[] = {
+        {"WRITE (10) A(:,2:3)  (back to back)", {{1, 4}, {2, 3}}, {12, 22, 32, 42, 13, 23, 33, 43}},
+        {"WRITE (10) A(2:3,2)  (back to back)", {{2, 3}, {2, 2}}, {22, 32}},
+        {"WRITE (10) A(1:3:2,1)", {{1, 3, 2}, {1, 1}}, {11, 31}},
+        {"WRITE (10) A(4:1:-1,3)", {{4, 1, -1}, {3, 3}}, {43, 33, 23, 13}},
+        {"WRITE (10) A(2:3,1:3)", {{2, 3}, {1, 3}}, {21, 31, 22, 32, 23, 33}},
+        {"WRITE (10) A(2:1,1)  (no elements)", {{2, 1}, {1, 1}}, {}},
+    };
+    for (const bool big_endian : {false, true}) {
+        for (const section_case& c : cases) {
+            SCOPED_TRACE(std::string(c.statement) + (big_endian ? ", CONVERT='BIG_ENDIAN'" : ""));
+            int32_t a[4 * 3];
+            for (int j = 1; j <= 3; ++j)
+                for (int i = 1; i <= 4; ++i) a[(j - 1) * 4 + (i - 1)] = 10 * i + j;
+            auto items = [&](Items& it, int32_t* array) -> Items& {
+                return it.section(array, {4, 3}, {c.triplets[0], c.triplets[1]});
+            };
+            std::string want;
+            for (int32_t v : c.elements)
+                for (int b = 0; b < 4; ++b)
+                    want.push_back(static_cast<char>(v >> (8 * (big_endian ? 3 - b : b))));
+            const uint8_t n = static_cast<uint8_t>(want.size());
+            const std::string length = big_endian ? bytes({0, 0, 0, n}) : bytes({n, 0, 0, 0});
+            OpenKeys keys;
+            if (big_endian) keys.words = {{open_key::convert, "BIG_ENDIAN"}};
+            TempDir dir;
+            const std::string path = dir.path("u.dat");
+            ASSERT_EQ(0, open_unit(10, path, keys));
+            Items w;
+            items(w, a).end();
+            EXPECT_EQ(0, write_seq(10, w));
+            close_plain(10);
+            EXPECT_EQ(length + want + length, read_file(path));
+            int32_t back[4 * 3] = {};
+            ASSERT_EQ(0, open_unit(10, path, keys));
+            Items r;
+            items(r, back).end();
+            EXPECT_EQ(0, read_seq(10, r));
+            close_plain(10);
+            for (int k = 0; k < 12; ++k) {
+                const bool in_section =
+                    std::find(c.elements.begin(), c.elements.end(), a[k]) != c.elements.end();
+                EXPECT_EQ(in_section ? a[k] : 0, back[k]) << "element " << k;
+            }
+        }
     }
 }
 
