@@ -527,11 +527,11 @@ __attribute__((always_inline)) inline int text_to_ieee(const char* text, int64_t
     const char* const end = text + length;
 
     if ((flags & CVT_FIN_SKIP_LEADING_SPACE) && p < end && static_cast<unsigned char>(*p) <= ' ') {
-        // Blanks eight at a time (on a little-endian machine the first other byte is the
-        // lowest nonzero one of v ^ blanks), then the other white space one by one.
+        // Short way: blanks eight at a time (on a little-endian machine the first other byte
+        // is the lowest nonzero one of v ^ blanks), then the other white space one by one.
         if constexpr (std::endian::native == std::endian::little) {
             constexpr uint64_t blanks = 0x2020202020202020ull;
-            while (end - p >= 8) {
+            while (short_ways && end - p >= 8) {
                 uint64_t v;
                 std::memcpy(&v, p, sizeof v);
                 if (const uint64_t other = v ^ blanks) {

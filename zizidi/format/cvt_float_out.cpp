@@ -63,10 +63,11 @@ constexpr char zero_run[64] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0',
                                '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0',
                                '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
 
-// Fills n bytes with blanks or zeros (c is ' ' or '0').
+// Fills n bytes with blanks or zeros (c is ' ' or '0'): short runs by copy_short's moves
+// from a run of them (the short way), long ones by the library.
 [[gnu::always_inline]] inline void fill_bytes(char* dst, char c, i64 n) {
     if (n <= 0) return;
-    if (n > 64) {
+    if (!fast_paths || n > 64) {
         std::memset(dst, c, static_cast<size_t>(n));
         return;
     }

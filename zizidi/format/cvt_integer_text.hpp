@@ -7,6 +7,8 @@
 
 #include <vornmd/cvt.h>
 
+#include "zizidi/core/fast_path.hpp"
+
 namespace vornmd::cvt {
 
 // "00" "01" ... "99": two decimal digits per lookup.
@@ -115,9 +117,9 @@ inline char* write_decimal_backward(char* end, uint64_t v) {
 }
 
 // Fills n bytes with c; short runs (the usual field) take a few overlapping word stores
-// instead of a library call.
+// instead of a library call (the short way; the general build calls the library).
 inline void fill_bytes(char* out, int32_t n, char c) {
-    if (n > 32) {
+    if (fast_paths ? n > 32 : n > 0) {
         std::memset(out, c, static_cast<size_t>(n));
         return;
     }

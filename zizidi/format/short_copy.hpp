@@ -4,14 +4,17 @@
 #include <cstddef>
 #include <cstring>
 
+#include "zizidi/core/fast_path.hpp"
+
 namespace vornmd {
 
-// Copies n bytes with a few overlapping word moves that stay inside the n bytes; long runs go
-// to the library. Only fixed sizes: a loop here would become a call of memmove.
+// Copies n bytes with a few overlapping word moves that stay inside the n bytes (the short
+// way); long runs, and every run in the general build, go to the library. Only fixed sizes:
+// a loop here would become a call of memmove.
 [[gnu::always_inline]] inline void copy_short(void* to, const void* from, std::ptrdiff_t n) {
     auto* dst = static_cast<char*>(to);
     const auto* src = static_cast<const char*>(from);
-    if (n > 64) {
+    if (fast_paths ? n > 64 : n > 0) {
         std::memcpy(dst, src, static_cast<size_t>(n));
     } else if (n > 32) {
         std::memcpy(dst, src, 32);

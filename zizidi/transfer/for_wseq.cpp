@@ -376,8 +376,9 @@ for_status append_unformatted(lub* unit, const void* data, uint64_t count) {
     if (type == record_type::segmented) return append_segmented(unit, bytes, count);
     uint8_t* cursor = unit->record_cursor;
     if (count <= static_cast<uint64_t>(capacity_end(unit) - cursor)) {
-        if (count == 8) std::memcpy(cursor, bytes, 8);
-        else if (count == 4) std::memcpy(cursor, bytes, 4);
+        // Short way: the common value sizes as one fixed-size move each.
+        if (fast_paths && count == 8) std::memcpy(cursor, bytes, 8);
+        else if (fast_paths && count == 4) std::memcpy(cursor, bytes, 4);
         else std::memcpy(cursor, bytes, static_cast<size_t>(count));
         unit->record_cursor = cursor + count;
         return 0;

@@ -33,7 +33,7 @@ inline bool is_exponent_letter(uint8_t c) {
 __attribute__((always_inline)) inline uint8_t* end_of_digits(uint8_t* p, const uint8_t* end) {
     constexpr uint64_t high = 0xF0F0F0F0F0F0F0F0ull, threes = 0x3030303030303030ull;
     constexpr uint64_t sixes = 0x0606060606060606ull;
-    while (end - p >= 8) {
+    while (fast_paths && end - p >= 8) {
         uint64_t v;
         std::memcpy(&v, p, sizeof v);
         const uint64_t other = ((v & high) ^ threes) | (((v + sixes) & high) ^ threes);
@@ -60,7 +60,7 @@ void set_cursor(list_input_state* st, uint8_t* at) { st->unit->record_cursor = a
 uint8_t* end_of_spaces(uint8_t* p, const uint8_t* end) {
     constexpr uint64_t spaces = 0x2020202020202020ull;
     if constexpr (std::endian::native == std::endian::little) {
-        while (end - p >= 8) {
+        while (fast_paths && end - p >= 8) {
             uint64_t v;
             std::memcpy(&v, p, sizeof v);
             const uint64_t other = v ^ spaces;
