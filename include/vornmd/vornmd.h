@@ -24,6 +24,13 @@ FOR_EXPORT void for_errsns(int32_t* number, int32_t* system_code, int32_t* reser
                            int32_t* unit, int32_t* reserved2);
 FOR_EXPORT void for_errsns_w(int16_t* number, int16_t* system_code, int16_t* reserved1,
                              int16_t* unit, int16_t* reserved2);
+/* TRACEBACKQQ (string, user exit code, status, exception pointers): every argument but the
+   string's length by reference, each may be null (omitted). The exception pointers argument
+   is the address of a variable that holds the exception pointers (or 0). A user exit code
+   of -1 returns after the traceback, with 0 (or the failure's condition) in the status. */
+FOR_EXPORT void FOR_FORTRAN_CALL TRACEBACKQQ(const char* text, int length,
+                                             const int32_t* user_exit_code, int32_t* status,
+                                             void* const* exception_pointers);
 
 /* ---- Termination, STOP, PAUSE and EXIT ---- */
 FOR_EXPORT int for_rtl_finish_(void);

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs one Fortran test program in a scratch folder and compares its standard output,
 # standard error and exit status (and result.txt, when expected) with the expected texts.
-# The scratch folder's path is shown as <dir> in the compared texts.
+# The scratch folder's path is shown as <dir> in the compared texts. A diagnostic is
+# compared without its traceback, whose program counters differ from run to run.
 set -uo pipefail
+export FOR_DISABLE_STACK_TRACE=1
 program=$1 expected=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

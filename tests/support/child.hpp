@@ -28,14 +28,18 @@ inline child_options with_env(std::vector<std::pair<std::string, std::string>> e
 
 // Options whose environment holds none of the switches that change how and where a
 // diagnostic is shown (FORT0, the log file, the display switch, the debug exception, the
-// dump flags), then the `extra` variables.
+// dump flags, the traceback's forms), then the `extra` variables. The traceback is
+// switched off, so that a diagnostic is its line alone (the frames differ from build to
+// build); a test of the traceback gives FOR_DISABLE_STACK_TRACE as unset_env in `extra`.
 inline child_options quiet_diagnostics(
     std::vector<std::pair<std::string, std::string>> extra = {}) {
     child_options options;
     for (const char* name : {"FORT0", "FOR_DIAGNOSTIC_LOG_FILE", "FOR_DISABLE_DIAGNOSTIC_DISPLAY",
                              "FOR_GENERATE_DEBUG_EXCEPTION", "FOR__IS_DEBUGGER_PRESENT",
-                             "f77_dump_flag", "qelfort_dump_flag"})
+                             "f77_dump_flag", "qelfort_dump_flag",
+                             "FOR_ENABLE_VERBOSE_STACK_TRACE", "FOR_FULL_SRC_FILE_SPEC"})
         options.env.emplace_back(name, unset_env);
+    options.env.emplace_back("FOR_DISABLE_STACK_TRACE", "1");
     for (auto& variable : extra) options.env.push_back(std::move(variable));
     return options;
 }

@@ -105,7 +105,7 @@ char** split_command_line(const char* line, int* count);
 // The exception context record: three words, allocated by start-up (null when memory
 // was short). Word 2 is the continue mark.
 struct exception_context {
-    void* exception_pointers;
+    void* exception_pointers;  // the plat::exception_pointers being handled, or null
     uint32_t continue_mark;
     uint32_t reserved;
 };

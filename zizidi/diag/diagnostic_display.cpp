@@ -73,9 +73,11 @@ void display_diagnostic(bool compat_form, const char* text) {
     size_t length = std::strlen(text);
     if (const char* log = plat::get_env("FOR_DIAGNOSTIC_LOG_FILE")) append_to_file(log, text, length);
     if (for_check_env_name("FOR_DISABLE_DIAGNOSTIC_DISPLAY")) return;
-    // A windowed program would show the text in a message box; this system's programs
-    // are console programs, whose diagnostics go to standard error.
-    (void)compat_form;
+    // A windowed program has no console: its diagnostics come in a message box, and on
+    // standard error only when the box cannot be shown.
+    if (plat::main_program_is_windowed() &&
+        plat::show_message_box(text, compat_form ? "run-time error " : "Kestrel Fortran run-time error"))
+        return;
     write_standard_error(text, length);
 }
 

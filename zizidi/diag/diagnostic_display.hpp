@@ -1,4 +1,4 @@
-// Where diagnostics go: the one-time FORT0 redirection, standard error, and the traceback hook.
+// Where diagnostics go: the one-time FORT0 redirection, standard error, the message box.
 #pragma once
 
 #include <cstddef>
@@ -13,8 +13,5 @@ bool write_standard_error(const char* text, size_t length);
 
 // Capacity of the diagnostic buffer that a diagnostic line and its traceback share.
 inline constexpr size_t diagnostic_buffer_size = 16384;
-// Appends the traceback of the calling thread to the text in `buffer` (which holds
-// `capacity` bytes). No traceback is produced yet, so this leaves the text as it is.
-void append_traceback(void* exception_pointers, char* buffer, size_t capacity);
 
 }  // namespace vornmd

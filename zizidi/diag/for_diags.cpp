@@ -10,6 +10,7 @@
 #include "zizidi/core/for_reentrancy.hpp"
 #include "zizidi/diag/message_catalog.hpp"
 #include "zizidi/diag/diagnostic_display.hpp"
+#include "zizidi/diag/traceback.hpp"
 #include "zizidi/diag/last_error.hpp"
 #include "zizidi/diag/for_exit_handler.hpp"
 #include "zizidi/io/for_open.hpp"
@@ -84,6 +85,10 @@ char* compose(char* buffer, bool compat, const char* prefix, int16_t number,
     return fallback;
 }
 
+const plat::exception_pointers* exception_pointers_of(const exception_context* context) {
+    return static_cast<const plat::exception_pointers*>(context->exception_pointers);
+}
+
 // The end of the process after a severe diagnostic has been shown.
 [[noreturn]] void end_after_severe(uint32_t exit_code) {
     run_exit_handler();
@@ -145,7 +150,7 @@ void for__message(const message_request& request, va_list args) {
             plat::raise_exception(debug_exception_code, exception_noncontinuable);
         }
         if (!no_traceback && context != nullptr && buffer != nullptr)
-            append_traceback(context->exception_pointers, buffer, diagnostic_buffer_size);
+            append_traceback(exception_pointers_of(context), buffer, diagnostic_buffer_size);
         display_diagnostic(request.compat_form, shown);
         release();
         if (continue_mark) return;
@@ -155,7 +160,7 @@ void for__message(const message_request& request, va_list args) {
 
     if (!no_traceback && context != nullptr && buffer != nullptr &&
         (continue_mark || (!caller_template && is_traceback_kind(request.condition))))
-        append_traceback(context->exception_pointers, buffer, diagnostic_buffer_size);
+        append_traceback(exception_pointers_of(context), buffer, diagnostic_buffer_size);
     display_diagnostic(request.compat_form, shown);
     release();
 }

@@ -10,5 +10,7 @@
 #include "zizidi/platform/files.hpp"
 #include "zizidi/platform/handles.hpp"
 #include "zizidi/platform/memory.hpp"
+#include "zizidi/platform/message_box.hpp"
 #include "zizidi/platform/process.hpp"
+#include "zizidi/platform/stack.hpp"
 #include "zizidi/platform/threads.hpp"
