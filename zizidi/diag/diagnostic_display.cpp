@@ -75,9 +75,8 @@ void display_diagnostic(bool compat_form, const char* text) {
     if (for_check_env_name("FOR_DISABLE_DIAGNOSTIC_DISPLAY")) return;
     // A windowed program has no console: its diagnostics come in a message box, and on
     // standard error only when the box cannot be shown.
-    if (plat::main_program_is_windowed() &&
-        plat::show_message_box(text, compat_form ? "run-time error " : "Kestrel Fortran run-time error"))
-        return;
+    const char* caption = compat_form ? "run-time error " : "Kestrel Fortran run-time error";
+    if (plat::main_program_is_windowed() && plat::show_message_box(text, caption)) return;
     write_standard_error(text, length);
 }
 

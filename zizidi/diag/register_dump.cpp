@@ -41,7 +41,8 @@ void append_register_dump(text_sink& sink, const plat::exception_pointers* point
                      "Exception Context:  Processor Segment Registers.", "DS:  ", word(r.ds),
                      "  ES:   ", word(r.es), "  FS:   ", word(r.fs), "  GS:   ", word(r.gs));
     if (r.has_float) {
-        sink.appendf("%s\n\n%s%8.8lX%s%8.8lX%s%8.8lX\n%s%8.8lX%s%8.8lX%s%8.8lX\n%s%8.8lX%s%8.8lX\n\n",
+        sink.appendf("%s\n\n%s%8.8lX%s%8.8lX%s%8.8lX\n%s%8.8lX%s%8.8lX%s%8.8lX\n"
+                     "%s%8.8lX%s%8.8lX\n\n",
                      "Exception Context:  Floating Point Control and Status Registers.",
                      "ControlWord:  ", word(r.control_word), "  ErrorOffset:    ",
                      word(r.error_offset), "  DataOffset:    ", word(r.data_offset),

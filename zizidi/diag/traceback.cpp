@@ -35,7 +35,8 @@ void text_sink::appendf(const char* format, ...) {
 #pragma GCC diagnostic pop
     va_end(args);
     if (n < 0) return;
-    append(piece, static_cast<size_t>(n) < sizeof piece ? static_cast<size_t>(n) : sizeof piece - 1);
+    const size_t length = static_cast<size_t>(n);
+    append(piece, length < sizeof piece ? length : sizeof piece - 1);
 }
 
 bool incrementally_linked(const uint8_t* text, size_t size) {
@@ -92,6 +93,13 @@ struct image_facts {
 };
 
 void set_unknown(char* text, size_t capacity) { std::snprintf(text, capacity, "%s", unknown); }
+// Keeps "Unknown" where the answer has no text.
+void set_known(char* text, size_t capacity, const char* answer) {
+    if (answer[0] != '\0') std::snprintf(text, capacity, "%s", answer);
+}
+void set_line(frame_names* names, int32_t line) {
+    std::snprintf(names->line, sizeof names->line, "%d", static_cast<int>(line));
+}
 
 void learn_image(uintptr_t pc, image_facts* facts) {
     static plat::image_info info;
@@ -133,9 +141,9 @@ bool name_frame(plat::symbol_session* session, const plat::stack_frame& frame,
         static pc_correlation answer;
         if (pc <= UINT32_MAX &&
             correlate_pc(facts->trace, facts->trace_size, static_cast<uint32_t>(pc), &answer)) {
-            if (answer.routine[0]) std::snprintf(names->routine, sizeof names->routine, "%s", answer.routine);
-            if (answer.source[0]) std::snprintf(names->source, sizeof names->source, "%s", answer.source);
-            std::snprintf(names->line, sizeof names->line, "%d", static_cast<int>(answer.line));
+            set_known(names->routine, sizeof names->routine, answer.routine);
+            set_known(names->source, sizeof names->source, answer.source);
+            set_line(names, answer.line);
         }
         return true;
     }
@@ -144,9 +152,9 @@ bool name_frame(plat::symbol_session* session, const plat::stack_frame& frame,
     static plat::source_line found;
     uintptr_t address = frame.pc_is_return_address ? pc - 1 : pc;
     if (plat::debug_source_line(session, address, &found)) {
-        if (found.routine[0]) std::snprintf(names->routine, sizeof names->routine, "%s", found.routine);
-        if (found.file[0]) std::snprintf(names->source, sizeof names->source, "%s", found.file);
-        if (found.line > 0) std::snprintf(names->line, sizeof names->line, "%d", static_cast<int>(found.line));
+        set_known(names->routine, sizeof names->routine, found.routine);
+        set_known(names->source, sizeof names->source, found.file);
+        if (found.line > 0) set_line(names, found.line);
     }
     return true;
 }
@@ -162,8 +170,12 @@ void append_short_line(text_sink& sink, const plat::stack_frame& frame, const fr
 bool append_verbose_block(text_sink& sink, unsigned number, const plat::stack_frame& f,
                           const frame_names& names) {
     static char block[plat::image_path_capacity + 2048];
-    auto address = [](const plat::frame_address& a) { return static_cast<unsigned long>(a.offset); };
-    auto segment = [](const plat::frame_address& a) { return static_cast<unsigned long>(a.segment); };
+    auto address = [](const plat::frame_address& a) {
+        return static_cast<unsigned long>(a.offset);
+    };
+    auto segment = [](const plat::frame_address& a) {
+        return static_cast<unsigned long>(a.segment);
+    };
     int n = std::snprintf(
         block, sizeof block,
         "\n\n--------- Frame # %u ---------------------------------------\n\n"
@@ -185,7 +197,8 @@ bool append_verbose_block(text_sink& sink, unsigned number, const plat::stack_fr
         "Params[2]:      ", static_cast<unsigned long>(f.params[2]),
         "  Params[3]:   ", static_cast<unsigned long>(f.params[3]));
     if (n < 0) return false;
-    size_t length = static_cast<size_t>(n) < sizeof block ? static_cast<size_t>(n) : sizeof block - 1;
+    size_t length = static_cast<size_t>(n);
+    if (length >= sizeof block) length = sizeof block - 1;
     if (sink.length + length + verbose_spare > sink.capacity) return false;
     sink.append(block, length);
     return true;
@@ -233,7 +246,9 @@ void append_frames(plat::symbol_session* session, const plat::exception_pointers
             append_short_line(sink, frame, names, full_source);
         }
         ++shown;
-        if (frame.return_address.offset == 0) {
+        // A frame that returns nowhere is the last; the walk's own ending is reported
+        // only when its last frame was reached.
+        if (frame.return_address.offset == 0 && i + 1 < walk.count) {
             walk_exhausted = false;
             break;
         }

@@ -69,7 +69,8 @@ inline bool is_windowed(const view& v) {
     size_t nt = nt_headers(v);
     size_t optional = nt + 4 + file_header_size;
     if (nt == 0 || !has(v, optional, subsystem_offset + 2)) return false;
-    return u16(v, optional) == optional_magic_32 && u16(v, optional + subsystem_offset) == windows_gui;
+    return u16(v, optional) == optional_magic_32 &&
+           u16(v, optional + subsystem_offset) == windows_gui;
 }
 
 // The named section of a loaded image: its relative address and size in memory.
@@ -127,7 +128,8 @@ inline bool find_fpo_table(const view& v, fpo_table_place* place) {
 
 // The record whose routine holds the relative address, by binary search of a table sorted
 // by start; null when none does.
-inline const fpo_record* find_fpo_record(const fpo_record* table, uint32_t count, uint32_t address) {
+inline const fpo_record* find_fpo_record(const fpo_record* table, uint32_t count,
+                                         uint32_t address) {
     uint32_t low = 0, high = count;
     while (low < high) {
         uint32_t middle = low + (high - low) / 2;

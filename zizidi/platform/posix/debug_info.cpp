@@ -74,13 +74,19 @@ Elf* elf_of(const char* path) {
     return elf;
 }
 
-char debuginfo_path_text[] = "-:.debug:/usr/lib/debug";
-char* debuginfo_path = debuginfo_path_text;
+// The DWARF data is read from the images themselves only. Detached debug files (a system
+// library's debug package) would name the system's own frames too, but reading one takes
+// about a hundred milliseconds, far more than the rest of a traceback; the program's and
+// the library's frames carry their data in their images.
+int no_detached_debug_files(Dwfl_Module*, void**, const char*, Dwarf_Addr, const char*,
+                            const char*, GElf_Word, char**) {
+    return -1;
+}
 const Dwfl_Callbacks process_callbacks = {
     dwfl_linux_proc_find_elf,
-    dwfl_standard_find_debuginfo,
+    no_detached_debug_files,
     nullptr,
-    &debuginfo_path,
+    nullptr,
 };
 
 // A routine at the address among the children of `parent`, looking into the scopes that
@@ -203,7 +209,8 @@ bool debug_source_line(symbol_session* session, uintptr_t address, source_line* 
         found = routine_name(unit, address - bias, out->routine, sizeof out->routine);
         if (Dwfl_Line* line = dwfl_module_getsrc(module, address)) {
             int number = 0;
-            if (const char* file = dwfl_lineinfo(line, nullptr, &number, nullptr, nullptr, nullptr)) {
+            const char* file = dwfl_lineinfo(line, nullptr, &number, nullptr, nullptr, nullptr);
+            if (file != nullptr) {
                 copy_text(out->file, sizeof out->file, file);
                 out->line = number;
                 found = true;

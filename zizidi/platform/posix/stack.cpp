@@ -40,7 +40,8 @@ _Unwind_Reason_Code take_frame(struct _Unwind_Context* context, void* argument) 
     if (walk->count == raw_frame_capacity) return _URC_NORMAL_STOP;
     int before_instruction = 0;
     uintptr_t pc = _Unwind_GetIPInfo(context, &before_instruction);
-    if (pc == 0) return _URC_END_OF_STACK;
+    // The outermost frame of a thread has no PC; the unwinder ends the walk after it.
+    if (pc == 0) return _URC_NO_REASON;
     stack_frame& f = walk->frames[walk->count++];
     std::memset(&f, 0, sizeof f);
     f.pc = {pc, 0, address_mode::flat};

@@ -112,8 +112,9 @@ PVOID CALLBACK function_table_access(HANDLE process, DWORD address) {
     } else {
         size_t file_size = 0;
         const uint8_t* file = module_file(module, &file_size);
+        const size_t table_size = static_cast<size_t>(place.count) * sizeof(pe::fpo_record);
         if (file == nullptr || place.file_offset > file_size ||
-            static_cast<size_t>(place.count) * sizeof(pe::fpo_record) > file_size - place.file_offset)
+            table_size > file_size - place.file_offset)
             return nullptr;
         table = reinterpret_cast<const pe::fpo_record*>(file + place.file_offset);
     }
