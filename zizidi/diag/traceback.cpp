@@ -62,6 +62,9 @@ constexpr char unknown[] = "Unknown";
 
 // Guards the process-wide walk record and texts below.
 volatile int32_t traceback_lock = 0;
+// Set while this thread makes a traceback: a fault or signal whose handler asks for another
+// one meanwhile gets none, instead of waiting for the lock this thread holds.
+thread_local bool making_traceback = false;
 plat::stack_walk walk;
 
 const char* mode_name(plat::address_mode mode) {
@@ -265,11 +268,15 @@ void append_frames(plat::symbol_session* session, const plat::exception_pointers
 }  // namespace
 
 void append_traceback(const plat::exception_pointers* pointers, char* buffer, size_t capacity) {
-    if (buffer == nullptr || capacity == 0) return;
+    if (buffer == nullptr || capacity == 0 || making_traceback) return;
     // The first frame shown is this routine's caller.
     const void* first_pc = __builtin_return_address(0);
+    making_traceback = true;
     plat::symbol_session* session = plat::begin_symbols();
-    if (session == nullptr) return;
+    if (session == nullptr) {
+        making_traceback = false;
+        return;
+    }
     // Two tracebacks at once share the walk record: the second waits for the first (and
     // goes on regardless should the lock never come free).
     for_status locked = global_lock_acquire(&traceback_lock);
@@ -283,6 +290,7 @@ void append_traceback(const plat::exception_pointers* pointers, char* buffer, si
 
     if (locked == 0) global_lock_release(&traceback_lock);
     plat::end_symbols(session);
+    making_traceback = false;
 }
 
 }  // namespace vornmd

@@ -14,7 +14,13 @@ namespace vornmd {
 // terminated), cutting what does not fit. With exception pointers the walk starts at the
 // exception's context, and in the verbose form the registers are dumped first; null
 // pointers (or pointers without a context) walk from the caller. Appends nothing when the
-// system's walker cannot be had.
+// system's walker cannot be had, or when this thread is already making a traceback.
+//
+// The handling of exceptions and signals reaches it in two ways: while it handles one, it
+// keeps its plat::exception_pointers in the exception context record (exception_pointers),
+// from which every diagnostic's traceback then starts; and TRACEBACKQQ takes the address of
+// a variable that holds them. On POSIX the pointers' context is the ucontext_t of the
+// signal handler that is still running on the interrupted stack.
 void append_traceback(const plat::exception_pointers* pointers, char* buffer, size_t capacity);
 
 // Text appended to a terminated buffer, cut so that it ends at the buffer's last byte
