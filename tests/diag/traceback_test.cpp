@@ -335,6 +335,16 @@ constexpr int raise_line = __LINE__ + 2;
     KEEP_FRAME();
 }
 
+// The thread checker runs a signal's handler later, out of the signal's own frame, and
+// reports a handler's memory allocation as unsafe: a walk from the signal's context is not
+// to be had there.
+#if defined(__SANITIZE_THREAD__)
+#define SKIP_UNDER_THREAD_CHECKER() \
+    GTEST_SKIP() << "the thread checker defers signal handlers and refuses their allocations"
+#else
+#define SKIP_UNDER_THREAD_CHECKER()
+#endif
+
 child_result traceback_of_a_signal(uint32_t code, const char* verbose) {
     return run_child([code] {
         signal_record.code = code;
@@ -349,6 +359,7 @@ child_result traceback_of_a_signal(uint32_t code, const char* verbose) {
 }
 
 TEST(TracebackException, WalkStartsAtTheInterruptedInstruction) {
+    SKIP_UNDER_THREAD_CHECKER();
     child_result r = traceback_of_a_signal(0xC0000005u, "no");
     EXPECT_EQ("returned\n", r.out);
     auto tracebacks = tracebacks_in(r.err);
@@ -367,6 +378,7 @@ TEST(TracebackException, WalkStartsAtTheInterruptedInstruction) {
 }
 
 TEST(TracebackException, VerboseFormDumpsTheRegistersOfTheContext) {
+    SKIP_UNDER_THREAD_CHECKER();
     child_result r = traceback_of_a_signal(0xC0000005u, "yes");
     const std::string text = "in the handler\n\nHex Dump Of Exception Record Context Information:\n\n"
                              "Exception Context:  Processor Control and Status Registers.\n\n"
