@@ -112,6 +112,18 @@ bool routine_in_scope(Dwarf_Die* parent, Dwarf_Addr address, char* to, size_t ca
     return false;
 }
 
+// The compilation unit that holds the address. libdw finds it through the image's address
+// ranges table; clang writes none unless asked, so without one each unit's own ranges are
+// tried in turn.
+Dwarf_Die* unit_at(Dwfl_Module* module, Dwarf_Addr address, Dwarf_Addr* bias) {
+    if (Dwarf_Die* unit = dwfl_module_addrdie(module, address, bias)) return unit;
+    Dwarf_Die* unit = nullptr;
+    while ((unit = dwfl_module_nextcu(module, unit, bias)) != nullptr) {
+        if (dwarf_haspc(unit, address - *bias) == 1) return unit;
+    }
+    return nullptr;
+}
+
 // The name of the innermost routine (or inlined routine) at the address.
 bool routine_name(Dwarf_Die* unit, Dwarf_Addr address, char* to, size_t capacity) {
     Dwarf_Die* scopes = nullptr;
@@ -205,12 +217,12 @@ bool debug_source_line(symbol_session* session, uintptr_t address, source_line* 
     if (module == nullptr) return false;
     bool found = false;
     Dwarf_Addr bias = 0;
-    if (Dwarf_Die* unit = dwfl_module_addrdie(module, address, &bias)) {
+    if (Dwarf_Die* unit = unit_at(module, address, &bias)) {
         found = routine_name(unit, address - bias, out->routine, sizeof out->routine);
-        if (Dwfl_Line* line = dwfl_module_getsrc(module, address)) {
+        if (Dwarf_Line* line = dwarf_getsrc_die(unit, address - bias)) {
             int number = 0;
-            const char* file = dwfl_lineinfo(line, nullptr, &number, nullptr, nullptr, nullptr);
-            if (file != nullptr) {
+            const char* file = dwarf_linesrc(line, nullptr, nullptr);
+            if (file != nullptr && dwarf_lineno(line, &number) == 0) {
                 copy_text(out->file, sizeof out->file, file);
                 out->line = number;
                 found = true;
