@@ -96,6 +96,37 @@ inline void mutex_release(handle mutex) {
     if (__atomic_exchange_n(&m->word, 0u, __ATOMIC_RELEASE) == 2u) detail::wake_mutex_waiter(m);
 }
 #endif
+// ---- Threads of the library's own and events (CreateThread, CreateEvent and relatives) ----
+// A thread's routine; what it returns is the thread's exit code.
+using thread_routine = uint32_t (*)(void* argument);
+inline constexpr uint32_t wait_infinite = 0xFFFFFFFFu;   // INFINITE
+inline constexpr uint32_t still_active = 259;            // STILL_ACTIVE
+enum class wait_status : uint32_t { signaled = 0, timeout = 258, failed = 0xFFFFFFFFu };
+namespace thread_priority {
+inline constexpr int normal = 0, above_normal = 1, highest = 2;
+}
+// Starts routine(argument) on a new thread; a suspended one waits before the routine until
+// thread_resume. *id (when given) receives the thread's system id. no_handle on failure.
+handle thread_create(thread_routine routine, void* argument, bool suspended, uint32_t* id);
+bool thread_resume(handle thread);
+// Above normal needs a privilege on POSIX; without it the call fails and nothing changes.
+bool thread_set_priority(handle thread, int priority);
+// Waits until the thread has ended (signaled) or the time is up.
+wait_status thread_wait(handle thread, uint32_t milliseconds);
+// The exit code, or still_active while the thread runs.
+bool thread_exit_code(handle thread, uint32_t* code);
+// Ends the thread where it stands (at its next wait on POSIX) with this exit code.
+bool thread_terminate(handle thread, uint32_t code);
+// Gives the handle back; a thread that has not ended runs on.
+bool thread_close(handle thread);
+// Events: a manual-reset event stays set until reset; an automatic one wakes one waiter and
+// is reset by that wait.
+handle event_create(bool manual_reset, bool initially_set);
+bool event_set(handle event);
+bool event_reset(handle event);
+wait_status event_wait(handle event, uint32_t milliseconds);
+bool event_close(handle event);
+
 // Thread-local storage slots (TlsAlloc / TlsGetValue / TlsSetValue).
 uint32_t tls_alloc();
 inline constexpr uint32_t tls_out_of_indexes = 0xFFFFFFFFu;

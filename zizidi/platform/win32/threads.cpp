@@ -1,4 +1,4 @@
-// Threads, mutexes, thread-local slots and the last system error on Windows.
+// Threads, mutexes, events, thread-local slots and the last system error on Windows.
 #include <windows.h>
 
 #include <cstring>
@@ -48,6 +48,87 @@ bool mutex_wait(handle mutex) {
 }
 void mutex_release(handle mutex) { ReleaseMutex(reinterpret_cast<HANDLE>(mutex)); }
 void mutex_close(handle mutex) { CloseHandle(reinterpret_cast<HANDLE>(mutex)); }
+
+// ---- Threads of the library's own and events ----
+
+namespace {
+
+HANDLE win(handle h) { return reinterpret_cast<HANDLE>(h); }
+
+// The routine and its argument, handed to the system's thread procedure (which has the
+// system's calling convention) and freed by it.
+struct thread_start_block {
+    thread_routine routine;
+    void* argument;
+};
+
+DWORD WINAPI thread_procedure(LPVOID p) {
+    const thread_start_block start = *static_cast<thread_start_block*>(p);
+    HeapFree(GetProcessHeap(), 0, p);
+    return start.routine(start.argument);
+}
+
+wait_status wait_status_of(DWORD result) {
+    switch (result) {
+    case WAIT_OBJECT_0: return wait_status::signaled;
+    case WAIT_TIMEOUT: return wait_status::timeout;
+    default: return wait_status::failed;
+    }
+}
+
+}  // namespace
+
+handle thread_create(thread_routine routine, void* argument, bool suspended, uint32_t* id) {
+    auto* start = static_cast<thread_start_block*>(
+        HeapAlloc(GetProcessHeap(), 0, sizeof(thread_start_block)));
+    if (start == nullptr) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return no_handle;
+    }
+    start->routine = routine;
+    start->argument = argument;
+    DWORD new_id = 0;
+    HANDLE t = CreateThread(nullptr, 0, thread_procedure, start,
+                            suspended ? CREATE_SUSPENDED : 0, &new_id);
+    if (t == nullptr) {
+        const DWORD error = GetLastError();
+        HeapFree(GetProcessHeap(), 0, start);
+        SetLastError(error);
+        return no_handle;
+    }
+    if (id != nullptr) *id = new_id;
+    return reinterpret_cast<handle>(t);
+}
+
+bool thread_resume(handle thread) { return ResumeThread(win(thread)) != static_cast<DWORD>(-1); }
+bool thread_set_priority(handle thread, int priority) {
+    return SetThreadPriority(win(thread), priority) != 0;
+}
+wait_status thread_wait(handle thread, uint32_t milliseconds) {
+    return wait_status_of(WaitForSingleObject(win(thread), milliseconds));
+}
+bool thread_exit_code(handle thread, uint32_t* code) {
+    DWORD c = 0;
+    if (!GetExitCodeThread(win(thread), &c)) return false;
+    *code = c;
+    return true;
+}
+bool thread_terminate(handle thread, uint32_t code) {
+    return TerminateThread(win(thread), code) != 0;
+}
+bool thread_close(handle thread) { return CloseHandle(win(thread)) != 0; }
+
+handle event_create(bool manual_reset, bool initially_set) {
+    HANDLE e = CreateEventA(nullptr, manual_reset ? TRUE : FALSE, initially_set ? TRUE : FALSE,
+                            nullptr);
+    return e ? reinterpret_cast<handle>(e) : no_handle;
+}
+bool event_set(handle event) { return SetEvent(win(event)) != 0; }
+bool event_reset(handle event) { return ResetEvent(win(event)) != 0; }
+wait_status event_wait(handle event, uint32_t milliseconds) {
+    return wait_status_of(WaitForSingleObject(win(event), milliseconds));
+}
+bool event_close(handle event) { return CloseHandle(win(event)) != 0; }
 
 uint32_t tls_alloc() { return TlsAlloc(); }
 void* tls_get(uint32_t index) { return TlsGetValue(index); }
