@@ -8,17 +8,20 @@ namespace vornmd::plat {
 
 namespace win_error {
 inline constexpr uint32_t success = 0;
+inline constexpr uint32_t invalid_function = 1;
 inline constexpr uint32_t file_not_found = 2;
 inline constexpr uint32_t path_not_found = 3;
 inline constexpr uint32_t too_many_open_files = 4;
 inline constexpr uint32_t access_denied = 5;
 inline constexpr uint32_t invalid_handle = 6;
 inline constexpr uint32_t not_enough_memory = 8;
+inline constexpr uint32_t invalid_access = 12;
 inline constexpr uint32_t invalid_drive = 15;
 inline constexpr uint32_t no_more_files = 18;
 inline constexpr uint32_t write_protect = 19;
 inline constexpr uint32_t bad_unit = 20;
 inline constexpr uint32_t not_ready = 21;
+inline constexpr uint32_t write_fault = 29;
 inline constexpr uint32_t sharing_violation = 32;
 inline constexpr uint32_t lock_violation = 33;
 inline constexpr uint32_t handle_eof = 38;
@@ -38,6 +41,7 @@ inline constexpr uint32_t no_data = 232;
 inline constexpr uint32_t directory = 267;
 inline constexpr uint32_t operation_aborted = 995;
 inline constexpr uint32_t io_device = 1117;
+inline constexpr uint32_t device_not_connected = 1167;
 inline constexpr uint32_t privilege_not_held = 1314;
 }  // namespace win_error
 

@@ -12,5 +12,7 @@
 #include "zizidi/platform/memory.hpp"
 #include "zizidi/platform/message_box.hpp"
 #include "zizidi/platform/process.hpp"
+#include "zizidi/platform/serial.hpp"
 #include "zizidi/platform/stack.hpp"
 #include "zizidi/platform/threads.hpp"
+#include "zizidi/platform/user_memory.hpp"

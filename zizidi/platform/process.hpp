@@ -40,6 +40,9 @@ void raise_exception(uint32_t code, uint32_t flags);
 namespace exception_code {
 inline constexpr uint32_t noncontinuable_exception = 0xC0000025u;  // not a condition
 }
+namespace exception_flag {
+inline constexpr uint32_t noncontinuable = 0x1;  // EXCEPTION_NONCONTINUABLE
+}
 
 // ---- Starting other programs ----
 // Starts a command through the system's command interpreter without waiting for it.

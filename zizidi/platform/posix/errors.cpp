@@ -63,6 +63,7 @@ constexpr error_text system_texts[] = {
           "application request."},
     {998, "Invalid access to memory location."},
     {1117, "The request could not be performed because of an I/O device error."},
+    {1167, "The device is not connected."},
 };
 
 }  // namespace
