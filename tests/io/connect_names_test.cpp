@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "io/connect_support.hpp"
+#include "support/env.hpp"
 #include "support/tempdir.hpp"
 #include "zizidi/io/for_open.hpp"
 #include "zizidi/platform/platform.hpp"
@@ -36,9 +37,7 @@ TEST(ConnectNames, DeviceTableWithAndWithoutExtensions) {
         {"USER", device_code::user},           {"user.x", device_code::not_a_device},
         {"PRN", device_code::character},       {"PRN.TXT", device_code::character},
         {"LPT1", device_code::character},      {"LPT1.DAT", device_code::not_a_device},
-        {"COM3", device_code::character},      {"NUL", device_code::null_device},
-        {"nul.out", device_code::null_device}, {"COM1", device_code::serial},
-        {"AUX.1", device_code::serial},        {"LINE", device_code::serial},
+        {"NUL", device_code::null_device},     {"nul.out", device_code::null_device},
         {"LINE.TXT", device_code::not_a_device}, {"CONX", device_code::not_a_device},
         {"LPT5", device_code::not_a_device},   {"", device_code::not_a_device},
         {"./CON", device_code::not_a_device},
@@ -46,6 +45,32 @@ TEST(ConnectNames, DeviceTableWithAndWithoutExtensions) {
     for (const device_case& c : cases)
         EXPECT_EQ(c.code, classify_device(c.name, static_cast<int32_t>(std::strlen(c.name))))
             << c.name;
+
+    // The serial-line names are devices where their port is one: always on Windows, on
+    // POSIX only while VORNMD_COMn maps the port.
+    const device_case serial_cases[] = {
+        {"COM3", device_code::character}, {"com2.dat", device_code::character},
+        {"COM1", device_code::serial},    {"AUX.1", device_code::serial},
+        {"LINE", device_code::serial},    {"aux", device_code::serial},
+    };
+    auto check_serial_names = [&](bool mapped) {
+        for (const device_case& c : serial_cases)
+            EXPECT_EQ(mapped ? c.code : device_code::not_a_device,
+                      classify_device(c.name, static_cast<int32_t>(std::strlen(c.name))))
+                << c.name << (mapped ? " mapped" : " not mapped");
+    };
+#ifdef _WIN32
+    check_serial_names(true);
+#else
+    {
+        test::ScopedEnv com1("VORNMD_COM1", nullptr), com2("VORNMD_COM2", nullptr),
+            com3("VORNMD_COM3", nullptr);
+        check_serial_names(false);
+    }
+    test::ScopedEnv com1("VORNMD_COM1", "/dev/ttyUSB0"), com2("VORNMD_COM2", "/dev/pts/7"),
+        com3("VORNMD_COM3", "/dev/ttyS2");
+    check_serial_names(true);
+#endif
 }
 
 // OPEN (10) without FILE= and FORT10: fort.10 in the current directory, by its full path.

@@ -19,19 +19,22 @@ namespace {
 struct device_entry {
     const char* name;
     int code;
+    uint32_t serial_port;  // the COM port a serial-line name stands for; 0 for the others
 };
 // Console, printer, null and serial device names. A name with an extension is still the
-// device unless it is CONOUT$, CONIN$ or begins with E, L or U.
+// device unless it is CONOUT$, CONIN$ or begins with E, L or U. The serial-line names are
+// devices only where the platform says their port is one (on POSIX: when the port is
+// mapped to a device), so that ordinary files named aux.c or com1.log stay files there.
 constexpr device_entry device_table[] = {
-    {"CON", device_code::console},        {"CONOUT$", device_code::console},
-    {"CONIN$", device_code::console_input}, {"ERR", device_code::standard_error},
-    {"USER", device_code::user},          {"PRN", device_code::character},
-    {"COM2", device_code::character},     {"COM3", device_code::character},
-    {"COM4", device_code::character},     {"LPT1", device_code::character},
-    {"LPT2", device_code::character},     {"LPT3", device_code::character},
-    {"LPT4", device_code::character},     {"NUL", device_code::null_device},
-    {"COM1", device_code::serial},        {"AUX", device_code::serial},
-    {"LINE", device_code::serial},
+    {"CON", device_code::console, 0},          {"CONOUT$", device_code::console, 0},
+    {"CONIN$", device_code::console_input, 0}, {"ERR", device_code::standard_error, 0},
+    {"USER", device_code::user, 0},            {"PRN", device_code::character, 0},
+    {"COM2", device_code::character, 2},       {"COM3", device_code::character, 3},
+    {"COM4", device_code::character, 4},       {"LPT1", device_code::character, 0},
+    {"LPT2", device_code::character, 0},       {"LPT3", device_code::character, 0},
+    {"LPT4", device_code::character, 0},       {"NUL", device_code::null_device, 0},
+    {"COM1", device_code::serial, 1},          {"AUX", device_code::serial, 1},
+    {"LINE", device_code::serial, 1},
 };
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -162,6 +165,8 @@ int classify_device(const char* name, int32_t length) {
                 first == 'E' || first == 'L' || first == 'U')
                 return device_code::not_a_device;
         }
+        if (entry.serial_port != 0 && !plat::serial_port_mapped(entry.serial_port))
+            return device_code::not_a_device;
         return entry.code;
     }
     return device_code::not_a_device;

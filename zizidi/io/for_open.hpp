@@ -35,7 +35,8 @@ namespace device_code {
 inline constexpr int console_input = 0, console = 1, standard_error = 2, character = -2,
                      null_device = -3, serial = -4, user = -6, not_a_device = -1;
 }
-// The device code of a name (its extension aside), compared without regard to case.
+// The device code of a name (its extension aside), compared without regard to case. A
+// serial-line name (COMn, AUX, LINE) is a device only when plat::serial_port_mapped says so.
 int classify_device(const char* name, int32_t length);
 
 // The outcome of choosing a unit's file.

@@ -33,8 +33,9 @@ extern char** environ;
 //   CONIN$              the standard input handle
 //   ERR                 the standard error handle
 //   NUL                 /dev/null
-//   COM1..COM4, AUX,    /dev/ttyS0../dev/ttyS3 (AUX, LINE and COM1 all are the first line)
-//   LINE
+//   COM1..COM4, AUX,    the device that VORNMD_COM1..VORNMD_COM4 names (AUX, LINE and COM1
+//   LINE                are all the first line), with or without an extension; a port
+//                       without that variable has no device, and the name is a file
 //   PRN, LPT1..LPT4     no printer device exists: the name is opened as a file of that
 //                       name in the current directory (a CLOSE with PRINT hands a file
 //                       to the print command, lpr)
@@ -92,15 +93,25 @@ bool is_device_name(const char* name, const char* device) {
     return *name == '\0' || *name == '.';
 }
 
-// The POSIX path of a device name that is opened by name; the name itself otherwise.
-const char* device_path(const char* name) {
+// The serial port a bare name stands for (COM1..COM4 and AUX with or without an extension,
+// LINE without one, AUX and LINE being port 1); 0 for other names.
+uint32_t serial_line_port(const char* name) {
+    static constexpr struct {
+        const char* name;
+        uint32_t port;
+    } lines[] = {{"COM1", 1}, {"COM2", 2}, {"COM3", 3}, {"COM4", 4}, {"AUX", 1}};
+    for (const auto& line : lines)
+        if (is_device_name(name, line.name)) return line.port;
+    return ascii::equal_nocase(name, "LINE") ? 1 : 0;
+}
+
+// The POSIX path of a device name that is opened by name; the name itself otherwise. A
+// serial-line name is its port's mapped device only when the port is mapped (into buffer).
+const char* device_path(const char* name, char* buffer, size_t size) {
     if (is_device_name(name, "NUL")) return "/dev/null";
-    if (ascii::equal_nocase(name, "COM1") || ascii::equal_nocase(name, "AUX") ||
-        ascii::equal_nocase(name, "LINE"))
-        return "/dev/ttyS0";
-    if (ascii::equal_nocase(name, "COM2")) return "/dev/ttyS1";
-    if (ascii::equal_nocase(name, "COM3")) return "/dev/ttyS2";
-    if (ascii::equal_nocase(name, "COM4")) return "/dev/ttyS3";
+    const uint32_t port = serial_line_port(name);
+    if (port != 0 && serial_port_mapped(port) && serial_device_path(port, buffer, size))
+        return buffer;
     return name;
 }
 
@@ -186,7 +197,8 @@ handle open_file(const char* name, uint32_t desired_access, uint32_t share_mode,
         set_last_error(win_error::file_not_found);
         return invalid_handle;
     }
-    const char* path = device_path(name);
+    char mapped[PATH_MAX];
+    const char* path = device_path(name, mapped, sizeof mapped);
     bool reads = (desired_access & access::read) != 0;
     bool writes = (desired_access & access::write) != 0;
     int flags = O_CLOEXEC | O_NOCTTY;
@@ -414,7 +426,8 @@ bool delete_file(const char* name) {
 
 uint32_t get_file_attributes(const char* name) {
     struct stat st;
-    if (name == nullptr || stat(device_path(name), &st) != 0) {
+    char mapped[PATH_MAX];
+    if (name == nullptr || stat(device_path(name, mapped, sizeof mapped), &st) != 0) {
         fail_with_errno(name == nullptr ? ENOENT : errno);
         return attribute::invalid;
     }
