@@ -256,6 +256,9 @@ bool start_unix_program(const std::string& command_line) {
     return true;
 }
 
+// socat's log ends with this when it exits.
+constexpr const char* socat_exit_text = "N exit(";
+
 // socat's process id, from the "socat[pid]" of its log lines; 0 when not found.
 long socat_pid(const std::string& log) {
     const size_t at = log.find("socat[");
@@ -270,23 +273,14 @@ bool LinePair::start() {
         problem_ = "the line tests run under Wine only, with WINEPREFIX set, and need socat";
         return false;
     }
-    // A folder of this pair's own for socat's log and the far end's link.
-    char temp[MAX_PATH];
-    GetTempPathA(sizeof temp, temp);
-    static int pairs_made = 0;
-    const std::string folder = std::string(temp) + "vornmd-line-" +
-                               std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++pairs_made);
-    if (!CreateDirectoryA(folder.c_str(), nullptr)) {
-        problem_ = "cannot make " + folder;
-        return false;
-    }
-    dir_ = folder;
-    const std::string unix_dir = unix_path_of(folder);
-    // The port number: the first free one of the prefix, held by a file that goes with us.
-    const std::string prefix_dir = windows_path_of(prefix);
-    const DWORD start_at = (GetCurrentProcessId() * 7) % 200;
-    for (DWORD i = 0; i < 200 && port_lock_ == -1; ++i) {
-        const int32_t candidate = static_cast<int32_t>(20 + (start_at + i) % 200);
+    // Two port numbers of the prefix, n for the near end and n + 1 for the far end, held by
+    // a file that goes when this process does (also when it dies).
+    const std::string unix_prefix = prefix;
+    const std::string prefix_dir = windows_path_of(unix_prefix);
+    static DWORD pairs_made = 0;
+    const DWORD start_at = (GetCurrentProcessId() * 7 + pairs_made++) % 100;
+    for (DWORD i = 0; i < 100 && port_lock_ == -1; ++i) {
+        const int32_t candidate = static_cast<int32_t>(20 + 2 * ((start_at + i) % 100));
         const std::string lock = prefix_dir + "\\vornmd-com" + std::to_string(candidate) + ".lock";
         HANDLE h = CreateFileA(lock.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                FILE_FLAG_DELETE_ON_CLOSE, nullptr);
@@ -296,21 +290,24 @@ bool LinePair::start() {
         }
     }
     if (port_lock_ == -1) {
-        problem_ = "no free COM port number in the Wine prefix";
+        problem_ = "no free COM port numbers in the Wine prefix";
         return false;
     }
     near_device_ = "\\\\.\\COM" + std::to_string(port_);
-    const std::string log = unix_dir + "/socat.log";
-    const std::string command = "Z:\\usr\\bin\\socat -d -d -lf " + log +
-                                " pty,cfmakeraw,link=" + std::string(prefix) + "/dosdevices/com" +
-                                std::to_string(port_) + " pty,cfmakeraw,link=" + unix_dir + "/far";
+    const std::string log = unix_prefix + "/vornmd-com" + std::to_string(port_) + ".log";
+    dir_ = windows_path_of(log);  // what stop() removes
+    DeleteFileA(dir_.c_str());
+    const std::string links = unix_prefix + "/dosdevices/com";
+    const std::string command = "Z:\\usr\\bin\\socat -d -d -lf " + log + " pty,cfmakeraw,link=" +
+                                links + std::to_string(port_) + " pty,cfmakeraw,link=" + links +
+                                std::to_string(port_ + 1);
     if (!start_unix_program(command)) {
         problem_ = "socat cannot be started (the line tests need it: apt-get install socat)";
         return false;
     }
     const auto deadline = clock_type::now() + std::chrono::seconds(10);
     std::string text;
-    while ((text = read_whole(windows_path_of(log))).find(socat_ready_text) == std::string::npos) {
+    while ((text = read_whole(dir_)).find(socat_ready_text) == std::string::npos) {
         if (ms_left(deadline) == 0) {
             problem_ = "socat did not bring the pair up within 10 s: " + text;
             return false;
@@ -318,45 +315,54 @@ bool LinePair::start() {
         Sleep(5);
     }
     socat_ = socat_pid(text);
-    HANDLE far = CreateFileA(windows_path_of(unix_dir + "/far").c_str(), GENERIC_READ | GENERIC_WRITE,
-                             0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
-    if (far == INVALID_HANDLE_VALUE) {
+    const std::string far_name = "\\\\.\\COM" + std::to_string(port_ + 1);
+    HANDLE far_end = CreateFileA(far_name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+    if (far_end == INVALID_HANDLE_VALUE) {
         problem_ = "the far end cannot be opened: error " + std::to_string(GetLastError());
         return false;
     }
-    far_ = reinterpret_cast<intptr_t>(far);
-    far_event_ = reinterpret_cast<intptr_t>(CreateEventA(nullptr, TRUE, FALSE, nullptr));
-    // Reads return as soon as anything has come, or after a short wait for the first byte.
-    COMMTIMEOUTS timeouts{MAXDWORD, MAXDWORD, 50, 0, 0};
-    SetCommTimeouts(far, &timeouts);
+    far_ = reinterpret_cast<intptr_t>(far_end);
+    far_read_event_ = reinterpret_cast<intptr_t>(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    far_write_event_ = reinterpret_cast<intptr_t>(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    // No time-outs: far_read asks only for what has come.
+    COMMTIMEOUTS timeouts{0, 0, 0, 0, 0};
+    SetCommTimeouts(far_end, &timeouts);
     return true;
 }
 
 void LinePair::stop() {
     hang_up();
-    if (far_event_ != 0) CloseHandle(reinterpret_cast<HANDLE>(far_event_));
-    far_event_ = 0;
+    // The port numbers stay held until socat has gone, taking its links with it: a pair
+    // made with them meanwhile would lose its links to the old socat's exit.
+    if (!dir_.empty() && read_whole(dir_).find(socat_ready_text) != std::string::npos) {
+        const auto deadline = clock_type::now() + std::chrono::seconds(5);
+        while (read_whole(dir_).find(socat_exit_text) == std::string::npos && ms_left(deadline) > 0)
+            Sleep(5);
+        Sleep(100);
+    }
+    for (intptr_t* event : {&far_read_event_, &far_write_event_}) {
+        if (*event != 0) CloseHandle(reinterpret_cast<HANDLE>(*event));
+        *event = 0;
+    }
     if (port_lock_ != -1) CloseHandle(reinterpret_cast<HANDLE>(port_lock_));
     port_lock_ = -1;
-    if (!dir_.empty()) {
-        DeleteFileA((dir_ + "\\socat.log").c_str());
-        RemoveDirectoryA(dir_.c_str());
-    }
+    if (!dir_.empty()) DeleteFileA(dir_.c_str());
 }
 
 bool LinePair::send(const std::string& bytes) {
     if (far_ == -1) return false;
-    HANDLE far = reinterpret_cast<HANDLE>(far_);
+    HANDLE far_end = reinterpret_cast<HANDLE>(far_);
     size_t sent = 0;
     while (sent < bytes.size()) {
         OVERLAPPED overlapped{};
-        overlapped.hEvent = reinterpret_cast<HANDLE>(far_event_);
+        overlapped.hEvent = reinterpret_cast<HANDLE>(far_write_event_);
         DWORD n = 0;
         const DWORD want = static_cast<DWORD>(bytes.size() - sent);
-        if (!WriteFile(far, bytes.data() + sent, want, nullptr, &overlapped) &&
+        if (!WriteFile(far_end, bytes.data() + sent, want, nullptr, &overlapped) &&
             GetLastError() != ERROR_IO_PENDING)
             return false;
-        if (!GetOverlappedResult(far, &overlapped, &n, TRUE)) return false;
+        if (!GetOverlappedResult(far_end, &overlapped, &n, TRUE)) return false;
         sent += n;
     }
     return true;
@@ -364,22 +370,27 @@ bool LinePair::send(const std::string& bytes) {
 
 size_t LinePair::far_read(char* out, size_t max, int timeout_ms) {
     if (far_ == -1) return 0;
-    HANDLE far = reinterpret_cast<HANDLE>(far_);
+    HANDLE far_end = reinterpret_cast<HANDLE>(far_);
     const auto deadline = clock_type::now() + std::chrono::milliseconds(timeout_ms);
-    do {
-        OVERLAPPED overlapped{};
-        overlapped.hEvent = reinterpret_cast<HANDLE>(far_event_);
-        DWORD n = 0;
-        if (!ReadFile(far, out, static_cast<DWORD>(max), nullptr, &overlapped) &&
-            GetLastError() != ERROR_IO_PENDING)
-            return 0;
-        if (WaitForSingleObject(overlapped.hEvent, static_cast<DWORD>(ms_left(deadline) + 50)) !=
-            WAIT_OBJECT_0) {
-            CancelIo(far);
+    // Only what the line holds is asked for, so the read completes at once whatever the
+    // serial layer makes of time-outs.
+    for (;;) {
+        DWORD errors = 0;
+        COMSTAT status{};
+        if (!ClearCommError(far_end, &errors, &status)) return 0;
+        if (status.cbInQue > 0) {
+            OVERLAPPED overlapped{};
+            overlapped.hEvent = reinterpret_cast<HANDLE>(far_read_event_);
+            const DWORD want = status.cbInQue < max ? status.cbInQue : static_cast<DWORD>(max);
+            DWORD n = 0;
+            if (!ReadFile(far_end, out, want, nullptr, &overlapped) && GetLastError() != ERROR_IO_PENDING)
+                return 0;
+            if (!GetOverlappedResult(far_end, &overlapped, &n, TRUE)) return 0;
+            return n;
         }
-        if (GetOverlappedResult(far, &overlapped, &n, TRUE) && n > 0) return n;
-    } while (ms_left(deadline) > 0);
-    return 0;
+        if (ms_left(deadline) == 0) return 0;
+        Sleep(1);
+    }
 }
 
 void LinePair::hang_up() {

@@ -45,12 +45,13 @@ private:
     std::string problem_;
     int32_t port_;
     std::string near_device_;
-    std::string dir_;          // where socat's log and links are (the system's path)
+    std::string dir_;          // POSIX: the folder of socat's log and links; Windows: the log
     std::string saved_env_;    // POSIX: the mapping variable's value before, if any
     bool had_env_ = false;
     intptr_t socat_ = -1;      // POSIX: the socat process
     intptr_t far_ = -1;        // the far end: a descriptor (POSIX) or a handle (Windows)
-    intptr_t far_event_ = 0;   // Windows: the event of the far end's overlapped reads
+    intptr_t far_read_event_ = 0;   // Windows: the events of the far end's overlapped reads
+    intptr_t far_write_event_ = 0;  // and writes (each its own: they may run at once)
     intptr_t port_lock_ = -1;  // Windows: the file that reserves the port numbers
 };
 
