@@ -22,8 +22,9 @@ struct thread_work {
 uint32_t count_and_return(void* p) {
     auto* work = static_cast<thread_work*>(p);
     if (work->go != plat::no_handle) plat::event_wait(work->go, plat::wait_infinite);
-    work->runs.fetch_add(1);
-    return work->code;
+    const uint32_t code = work->code;
+    work->runs.fetch_add(1);  // the last touch: a test may end once it sees the count
+    return code;
 }
 
 TEST(PlatformThreads, SuspendedThreadRunsOnlyOnceResumed) {
@@ -76,7 +77,6 @@ TEST(PlatformThreads, ClosedHandleLeavesTheThreadRunning) {
     for (int i = 0; i < 500 && work.runs.load() == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(1, work.runs.load());
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the thread's own end
     plat::event_close(work.go);
 }
 

@@ -13,11 +13,12 @@
 #include <windows.h>
 #include <tlhelp32.h>
 #else
-#include <dirent.h>
+#include <unistd.h>
 #endif
 
 #include "sport/sport_support.hpp"
 #include "vornmd/sport.h"
+#include "zizidi/sport/sport_port.hpp"
 
 namespace vornmd {
 namespace {
@@ -28,37 +29,35 @@ using test::padded;
 constexpr int32_t invalid_parameter = 87;
 constexpr int32_t invalid_function = 1;
 
-// The threads of this process.
-int thread_count() {
+// Whether this process has a thread of this system id.
+bool thread_alive(uint32_t id) {
 #ifdef _WIN32
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return -1;
+    if (snapshot == INVALID_HANDLE_VALUE) return false;
     THREADENTRY32 entry{};
     entry.dwSize = sizeof entry;
-    int n = 0;
-    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
-        if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++n;
+    bool found = false;
+    for (BOOL more = Thread32First(snapshot, &entry); more && !found; more = Thread32Next(snapshot, &entry))
+        found = entry.th32OwnerProcessID == GetCurrentProcessId() && entry.th32ThreadID == id;
     CloseHandle(snapshot);
-    return n;
+    return found;
 #else
-    DIR* tasks = opendir("/proc/self/task");
-    if (tasks == nullptr) return -1;
-    int n = 0;
-    while (dirent* entry = readdir(tasks))
-        if (entry->d_name[0] != '.') ++n;
-    closedir(tasks);
-    return n;
+    const std::string task = "/proc/self/task/" + std::to_string(id);
+    return access(task.c_str(), F_OK) == 0;
 #endif
 }
 
-// Waits until the process has n threads (or 5 s pass); the last count.
-int wait_for_threads(int n) {
-    int now = thread_count();
-    for (int i = 0; i < 500 && now != n; ++i) {
+// Waits until the thread is gone (or 5 s pass); whether it is gone.
+bool thread_gone(uint32_t id) {
+    for (int i = 0; i < 500 && thread_alive(id); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        now = thread_count();
-    }
-    return now;
+    return !thread_alive(id);
+}
+
+// The system id of the port's reader thread, 0 when it has none.
+uint32_t reader_of(const int32_t* port) {
+    const sport::sport_port* record = sport::find_own_port(port);
+    return record != nullptr && sport::reader_running(record) ? record->reader_thread_id : 0;
 }
 
 // Bytes of a simple generator, every value included.
@@ -259,21 +258,24 @@ TEST(SportReader, CancelDropsUnreadDataAndANewReaderStarts) {
 // The reader is a thread of the process from the first data call until SPORT_CANCEL_IO or
 // SPORT_RELEASE; none is left after either.
 TEST(SportReader, ReleaseAndCancelLeaveNoThread) {
-    const int before = thread_count();
-    ASSERT_GT(before, 0);
     ConnectedPort p;
     REQUIRE_CONNECTED(p);
-    EXPECT_EQ(before, thread_count()) << "connecting starts no thread";
+    EXPECT_EQ(0u, reader_of(p.port())) << "connecting starts no thread";
     EXPECT_EQ(0, test::peek_data(p.port()).status);
-    EXPECT_EQ(before + 1, wait_for_threads(before + 1));
+    const uint32_t first = reader_of(p.port());
+    ASSERT_NE(0u, first);
+    EXPECT_TRUE(thread_alive(first));
     EXPECT_EQ(0, SPORT_CANCEL_IO(p.port()));
-    EXPECT_EQ(before, wait_for_threads(before));
+    EXPECT_EQ(0u, reader_of(p.port()));
+    EXPECT_TRUE(thread_gone(first));
     int32_t count = 0;
     EXPECT_EQ(0, test::write_data(p.port(), "x", &count));
-    EXPECT_EQ(before + 1, wait_for_threads(before + 1));
+    const uint32_t second = reader_of(p.port());
+    ASSERT_NE(0u, second);
+    EXPECT_TRUE(thread_alive(second));
     EXPECT_EQ(0, SPORT_RELEASE(p.port()));
     p.released();
-    EXPECT_EQ(before, wait_for_threads(before));
+    EXPECT_TRUE(thread_gone(second));
 }
 
 // A program that reads too slowly loses the oldest bytes: the ring keeps the newest 16,384.

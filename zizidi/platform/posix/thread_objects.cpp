@@ -1,12 +1,17 @@
-// Threads of the library's own and events, in Windows terms over pthreads: suspended starts,
-// exit codes, waits with time limits, termination, and manual or automatic events.
+// Threads of the library's own and events, in Windows terms over pthreads and eventfd:
+// suspended starts, exit codes, waits with time limits, termination, manual or automatic
+// events. Nothing blocks while holding a lock a terminated thread could leave held: a thread
+// is ended at one of its system waits (poll, sleep, reads) and is then joined by its waiter.
 #ifndef _GNU_SOURCE
 #define _GNU_SOURCE 1
 #endif
 
+#include <poll.h>
 #include <pthread.h>
+#include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -39,30 +44,12 @@ bool init_monotonic_condition(pthread_cond_t* condition) {
     return ok;
 }
 
-// Waits on the condition until pred() holds or the time is up (false then).
-template <typename Pred>
-bool wait_until(pthread_cond_t* condition, pthread_mutex_t* lock, uint32_t milliseconds,
-                Pred pred) {
-    if (pred()) return true;
-    if (milliseconds == 0) return false;
-    if (milliseconds == wait_infinite) {
-        while (!pred()) pthread_cond_wait(condition, lock);
-        return true;
-    }
-    const timespec at = deadline_after(milliseconds);
-    while (!pred()) {
-        if (pthread_cond_timedwait(condition, lock, &at) == ETIMEDOUT) return pred();
-    }
-    return true;
-}
-
-// A thread handle is the address of this record. The thread and the handle share it: the
-// one that finds the other gone frees it (a thread whose handle was closed frees it as it
-// ends; closing the handle of an ended thread joins and frees it).
+// A thread handle is the address of this record. The thread and the handle share it: a
+// thread whose handle was closed frees it as it ends; otherwise closing the handle does.
 struct thread_object {
     pthread_t thread;
     pthread_mutex_t lock;
-    pthread_cond_t changed;
+    pthread_cond_t changed;  // id known, resumed, finished, joined, a join given up
     thread_routine routine;
     void* argument;
     uint32_t id;
@@ -71,8 +58,9 @@ struct thread_object {
     bool id_known;
     bool resumed;
     bool terminate_requested;
-    bool finished;
-    bool closed;
+    bool finished;  // the routine has returned, or the terminated thread has been joined
+    bool closed;    // the handle is gone and the thread detached
+    bool joining;   // a waiter is in pthread_join
     bool joined;
 };
 
@@ -100,15 +88,6 @@ void finish_thread(thread_object* t, uint32_t code) {
     if (orphan) destroy_thread_object(t);
 }
 
-// Runs when a terminated thread is cancelled at one of its waits.
-void finish_terminated(void* p) {
-    auto* t = static_cast<thread_object*>(p);
-    pthread_mutex_lock(&t->lock);
-    const uint32_t code = t->terminate_code;
-    pthread_mutex_unlock(&t->lock);
-    finish_thread(t, code);
-}
-
 void* thread_start(void* p) {
     auto* t = static_cast<thread_object*>(p);
     pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, nullptr);
@@ -126,14 +105,58 @@ void* thread_start(void* p) {
         finish_thread(t, terminate_code);
         return nullptr;
     }
-    uint32_t code = 0;
-    pthread_cleanup_push(finish_terminated, t);
+    // Termination takes effect at the routine's next system wait.
     pthread_setcancelstate(PTHREAD_CANCEL_ENABLE, nullptr);
-    code = t->routine(t->argument);
+    const uint32_t code = t->routine(t->argument);
     pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, nullptr);
-    pthread_cleanup_pop(0);
     finish_thread(t, code);
     return nullptr;
+}
+
+// Joins the thread within the time (with t->lock held, which it gives up meanwhile); one
+// waiter joins, others wait for its result. 0, ETIMEDOUT or the join's error.
+int join_within(thread_object* t, uint32_t milliseconds) {
+    timespec monotonic_end = deadline_after(milliseconds == wait_infinite ? 0 : milliseconds);
+    for (;;) {
+        if (t->joined) return 0;
+        if (!t->joining) break;
+        // Another waiter is joining: its outcome, or this wait's end.
+        if (milliseconds == wait_infinite) {
+            pthread_cond_wait(&t->changed, &t->lock);
+        } else if (pthread_cond_timedwait(&t->changed, &t->lock, &monotonic_end) == ETIMEDOUT) {
+            return t->joined ? 0 : ETIMEDOUT;
+        }
+    }
+    t->joining = true;
+    pthread_mutex_unlock(&t->lock);
+    int rc;
+    if (milliseconds == wait_infinite) {
+        rc = pthread_join(t->thread, nullptr);
+    } else if (milliseconds == 0) {
+        rc = pthread_tryjoin_np(t->thread, nullptr);
+    } else {
+        timespec realtime_end;
+        clock_gettime(CLOCK_REALTIME, &realtime_end);
+        realtime_end.tv_sec += static_cast<time_t>(milliseconds / 1000);
+        realtime_end.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
+        if (realtime_end.tv_nsec >= 1000000000L) {
+            realtime_end.tv_nsec -= 1000000000L;
+            ++realtime_end.tv_sec;
+        }
+        rc = pthread_timedjoin_np(t->thread, nullptr, &realtime_end);
+    }
+    pthread_mutex_lock(&t->lock);
+    t->joining = false;
+    if (rc == 0) {
+        t->joined = true;
+        // A terminated thread never got to say how it ended.
+        if (!t->finished) {
+            t->finished = true;
+            t->exit_code = t->terminate_code;
+        }
+    }
+    pthread_cond_broadcast(&t->changed);
+    return rc == EBUSY ? ETIMEDOUT : rc;
 }
 
 void fail_with(int err) {
@@ -217,14 +240,12 @@ wait_status thread_wait(handle thread, uint32_t milliseconds) {
     thread_object* t = thread_of(thread);
     if (t == nullptr) return wait_status::failed;
     pthread_mutex_lock(&t->lock);
-    const bool ended = wait_until(&t->changed, &t->lock, milliseconds, [t] { return t->finished; });
-    const bool join = ended && !t->joined;
-    if (join) t->joined = true;
+    const int rc = join_within(t, milliseconds);
     pthread_mutex_unlock(&t->lock);
-    if (!ended) return wait_status::timeout;
-    // The routine has returned; joining lets the system take the thread away at once.
-    if (join) pthread_join(t->thread, nullptr);
-    return wait_status::signaled;
+    if (rc == 0) return wait_status::signaled;
+    if (rc == ETIMEDOUT) return wait_status::timeout;
+    set_last_error(win_error::invalid_handle);
+    return wait_status::failed;
 }
 
 bool thread_exit_code(handle thread, uint32_t* code) {
@@ -240,8 +261,7 @@ bool thread_terminate(handle thread, uint32_t code) {
     thread_object* t = thread_of(thread);
     if (t == nullptr) return false;
     pthread_mutex_lock(&t->lock);
-    const bool running = !t->finished && !t->terminate_requested;
-    if (running) {
+    if (!t->finished && !t->terminate_requested) {
         t->terminate_requested = true;
         t->terminate_code = code;
         pthread_cond_broadcast(&t->changed);
@@ -255,11 +275,10 @@ bool thread_close(handle thread) {
     thread_object* t = thread_of(thread);
     if (t == nullptr) return false;
     pthread_mutex_lock(&t->lock);
-    if (t->finished) {
-        const bool join = !t->joined;
-        t->joined = true;
+    if (t->joined || t->finished) {
+        // The routine has returned: the thread is gone or about to be.
+        join_within(t, wait_infinite);
         pthread_mutex_unlock(&t->lock);
-        if (join) pthread_join(t->thread, nullptr);
         destroy_thread_object(t);
         return true;
     }
@@ -270,14 +289,14 @@ bool thread_close(handle thread) {
 }
 
 // ---- Events ----
+// An event is an eventfd: set writes to it, a wait polls it. An automatic event's wait
+// takes the count (so one waiter wakes); a manual one's leaves it, and reset drains it.
 
 namespace {
 
 struct event_object {
-    pthread_mutex_t lock;
-    pthread_cond_t changed;
+    int fd;
     bool manual_reset;
-    bool set;
 };
 
 event_object* event_of(handle h) {
@@ -288,7 +307,16 @@ event_object* event_of(handle h) {
     return reinterpret_cast<event_object*>(h);
 }
 
-void unlock_mutex(void* lock) { pthread_mutex_unlock(static_cast<pthread_mutex_t*>(lock)); }
+bool take_count(int fd) {
+    uint64_t count;
+    return ::read(fd, &count, sizeof count) == static_cast<ssize_t>(sizeof count);
+}
+
+int64_t now_ms() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
 
 }  // namespace
 
@@ -298,61 +326,58 @@ handle event_create(bool manual_reset, bool initially_set) {
         set_last_error(win_error::not_enough_memory);
         return no_handle;
     }
-    if (pthread_mutex_init(&e->lock, nullptr) != 0) {
+    e->fd = eventfd(initially_set ? 1 : 0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (e->fd < 0) {
         std::free(e);
-        set_last_error(win_error::not_enough_memory);
-        return no_handle;
-    }
-    if (!init_monotonic_condition(&e->changed)) {
-        pthread_mutex_destroy(&e->lock);
-        std::free(e);
-        set_last_error(win_error::not_enough_memory);
+        set_last_error(errno == EMFILE || errno == ENFILE ? win_error::too_many_open_files
+                                                         : win_error::not_enough_memory);
         return no_handle;
     }
     e->manual_reset = manual_reset;
-    e->set = initially_set;
     return reinterpret_cast<handle>(e);
 }
 
 bool event_set(handle event) {
     event_object* e = event_of(event);
     if (e == nullptr) return false;
-    pthread_mutex_lock(&e->lock);
-    e->set = true;
-    if (e->manual_reset) pthread_cond_broadcast(&e->changed);
-    else pthread_cond_signal(&e->changed);
-    pthread_mutex_unlock(&e->lock);
-    return true;
+    const uint64_t one = 1;
+    return ::write(e->fd, &one, sizeof one) == static_cast<ssize_t>(sizeof one);
 }
 
 bool event_reset(handle event) {
     event_object* e = event_of(event);
     if (e == nullptr) return false;
-    pthread_mutex_lock(&e->lock);
-    e->set = false;
-    pthread_mutex_unlock(&e->lock);
+    take_count(e->fd);
     return true;
 }
 
 wait_status event_wait(handle event, uint32_t milliseconds) {
     event_object* e = event_of(event);
     if (e == nullptr) return wait_status::failed;
-    pthread_mutex_lock(&e->lock);
-    bool signaled = false;
-    // A thread terminated during the wait leaves the event unlocked.
-    pthread_cleanup_push(unlock_mutex, &e->lock);
-    signaled = wait_until(&e->changed, &e->lock, milliseconds, [e] { return e->set; });
-    if (signaled && !e->manual_reset) e->set = false;
-    pthread_cleanup_pop(0);
-    pthread_mutex_unlock(&e->lock);
-    return signaled ? wait_status::signaled : wait_status::timeout;
+    const int64_t end = now_ms() + milliseconds;
+    for (;;) {
+        int timeout = -1;
+        if (milliseconds != wait_infinite) {
+            const int64_t left = end - now_ms();
+            timeout = left <= 0 ? 0 : left > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(left);
+        }
+        pollfd p = {e->fd, POLLIN, 0};
+        const int rc = ::poll(&p, 1, timeout);
+        if (rc < 0 && errno == EINTR) continue;
+        if (rc < 0) {
+            set_last_error(win_error::invalid_handle);
+            return wait_status::failed;
+        }
+        if (rc == 0) return wait_status::timeout;
+        if (e->manual_reset || take_count(e->fd)) return wait_status::signaled;
+        // Another waiter took the count first.
+    }
 }
 
 bool event_close(handle event) {
     event_object* e = event_of(event);
     if (e == nullptr) return false;
-    pthread_cond_destroy(&e->changed);
-    pthread_mutex_destroy(&e->lock);
+    ::close(e->fd);
     std::free(e);
     return true;
 }
