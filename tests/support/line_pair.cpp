@@ -58,6 +58,12 @@ std::string LinePair::receive(size_t n, int timeout_ms) {
     return got;
 }
 
+std::string LinePair::receive_some(size_t max, int timeout_ms) {
+    std::string got(max, '\0');
+    got.resize(far_read(got.data(), max, timeout_ms));
+    return got;
+}
+
 std::string LinePair::receive_until_quiet(int quiet_ms) {
     std::string got;
     char chunk[65536];

@@ -30,6 +30,9 @@ public:
     bool send(const std::string& bytes);
     // The far end receives n bytes, or what came before timeout_ms passed.
     std::string receive(size_t n, int timeout_ms = 10000);
+    // What the far end has received, up to max bytes, as soon as there is any (or nothing
+    // once timeout_ms passed).
+    std::string receive_some(size_t max, int timeout_ms);
     // Everything that reaches the far end until nothing more comes for quiet_ms.
     std::string receive_until_quiet(int quiet_ms = 300);
     // The far end goes away: the near end's line hangs up.
