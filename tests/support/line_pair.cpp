@@ -151,14 +151,7 @@ bool LinePair::start() {
 }
 
 void LinePair::stop() {
-    if (far_ >= 0) ::close(static_cast<int>(far_));
-    far_ = -1;
-    if (socat_ > 0) {
-        kill(static_cast<pid_t>(socat_), SIGTERM);
-        int status;
-        waitpid(static_cast<pid_t>(socat_), &status, 0);
-        socat_ = -1;
-    }
+    hang_up();
     if (ready_ || had_env_) {
         const std::string variable = mapping_variable(port_);
         if (had_env_) setenv(variable.c_str(), saved_env_.c_str(), 1);

@@ -91,6 +91,16 @@ sport_port* begin_read(const int32_t* port, uint32_t* status) {
     return *status == 0 ? p : nullptr;
 }
 
+// begin_read for the routines that fill a buffer, which they cannot do without one.
+sport_port* begin_buffer_read(const int32_t* port, const char* buffer, int32_t length,
+                              uint32_t* status) {
+    if (buffer == nullptr && length > 0) {
+        *status = find_own_port(port) == nullptr ? invalid_parameter : invalid_function;
+        return nullptr;
+    }
+    return begin_read(port, status);
+}
+
 void blank_rest(char* buffer, int32_t stored, int32_t length) {
     if (stored < length) std::memset(buffer + stored, ' ', static_cast<size_t>(length - stored));
 }
@@ -101,12 +111,8 @@ extern "C" {
 
 FOR_EXPORT int32_t FOR_FORTRAN_CALL SPORT_READ_DATA(const int32_t* port, char* buffer,
                                                     int32_t buffer_length, int32_t* count) {
-    if (buffer == nullptr && buffer_length > 0) {
-        if (find_own_port(port) == nullptr) return static_cast<int32_t>(invalid_parameter);
-        return static_cast<int32_t>(invalid_function);
-    }
     uint32_t status;
-    sport_port* p = begin_read(port, &status);
+    sport_port* p = begin_buffer_read(port, buffer, buffer_length, &status);
     if (p == nullptr) return static_cast<int32_t>(status);
     const int32_t n = buffer_length > 0 ? buffer_length : 0;
     if (n == 0) {
@@ -138,12 +144,8 @@ FOR_EXPORT int32_t FOR_FORTRAN_CALL SPORT_READ_DATA(const int32_t* port, char* b
 
 FOR_EXPORT int32_t FOR_FORTRAN_CALL SPORT_READ_LINE(const int32_t* port, char* buffer,
                                                     int32_t buffer_length, int32_t* count) {
-    if (buffer == nullptr && buffer_length > 0) {
-        if (find_own_port(port) == nullptr) return static_cast<int32_t>(invalid_parameter);
-        return static_cast<int32_t>(invalid_function);
-    }
     uint32_t status;
-    sport_port* p = begin_read(port, &status);
+    sport_port* p = begin_buffer_read(port, buffer, buffer_length, &status);
     if (p == nullptr) return static_cast<int32_t>(status);
     const int32_t n = buffer_length > 0 ? buffer_length : 0;
     const uint32_t options = p->line_options;

@@ -67,6 +67,13 @@ serial_line* find_line(handle h) {
     return found;
 }
 
+comm_timeouts timeouts_of(serial_line* line) {
+    pthread_mutex_lock(&lines_lock);
+    const comm_timeouts t = line->timeouts;
+    pthread_mutex_unlock(&lines_lock);
+    return t;
+}
+
 // The code of a failed line operation. A line whose far end is gone reads as hung up (end
 // of data or EIO): the device is no longer connected.
 uint32_t line_error(int err) {
@@ -392,9 +399,7 @@ bool get_comm_timeouts(handle h, comm_timeouts* timeouts) {
     serial_line* line = find_line(h);
     if (line == nullptr) return false;
     if (timeouts == nullptr) return fail(win_error::invalid_parameter);
-    pthread_mutex_lock(&lines_lock);
-    *timeouts = line->timeouts;
-    pthread_mutex_unlock(&lines_lock);
+    *timeouts = timeouts_of(line);
     return true;
 }
 
@@ -456,9 +461,7 @@ bool serial_read(handle h, void* buffer, uint32_t count, uint32_t* done, handle)
     if (line == nullptr) return false;
     if (buffer == nullptr && count > 0) return fail(win_error::invalid_parameter);
     const uint32_t aborts = __atomic_load_n(&line->read_aborts, __ATOMIC_SEQ_CST);
-    pthread_mutex_lock(&lines_lock);
-    const comm_timeouts t = line->timeouts;
-    pthread_mutex_unlock(&lines_lock);
+    const comm_timeouts t = timeouts_of(line);
     // The system's special cases: everything waiting now and no wait; or a wait for the
     // first byte only, up to the constant.
     const bool no_wait = t.read_interval == timeout_maximum && t.read_total_multiplier == 0 &&
@@ -517,9 +520,7 @@ bool serial_write(handle h, const void* data, uint32_t count, uint32_t* done, ha
     if (line == nullptr) return false;
     if (data == nullptr && count > 0) return fail(win_error::invalid_parameter);
     const uint32_t aborts = __atomic_load_n(&line->write_aborts, __ATOMIC_SEQ_CST);
-    pthread_mutex_lock(&lines_lock);
-    const comm_timeouts t = line->timeouts;
-    pthread_mutex_unlock(&lines_lock);
+    const comm_timeouts t = timeouts_of(line);
     const int64_t total =
         (t.write_total_multiplier == 0 && t.write_total_constant == 0)
             ? no_limit

@@ -64,13 +64,17 @@ struct thread_object {
     bool joined;
 };
 
-thread_object* thread_of(handle h) {
+// The record behind a thread or event handle; null (invalid handle) for none.
+template <typename Object>
+Object* object_of(handle h) {
     if (!is_valid(h)) {
         set_last_error(win_error::invalid_handle);
         return nullptr;
     }
-    return reinterpret_cast<thread_object*>(h);
+    return reinterpret_cast<Object*>(h);
 }
+
+thread_object* thread_of(handle h) { return object_of<thread_object>(h); }
 
 void destroy_thread_object(thread_object* t) {
     pthread_cond_destroy(&t->changed);
@@ -299,13 +303,7 @@ struct event_object {
     bool manual_reset;
 };
 
-event_object* event_of(handle h) {
-    if (!is_valid(h)) {
-        set_last_error(win_error::invalid_handle);
-        return nullptr;
-    }
-    return reinterpret_cast<event_object*>(h);
-}
+event_object* event_of(handle h) { return object_of<event_object>(h); }
 
 bool take_count(int fd) {
     uint64_t count;
