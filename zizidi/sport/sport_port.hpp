@@ -4,19 +4,22 @@
 
 #include <cstdint>
 
+#include "vornmd/sport.h"
 #include "zizidi/platform/platform.hpp"
 
 namespace vornmd::sport {
 
-// Bits of a port's line options (the option argument of SPORT_CONNECT).
+// Bits of a port's line options (the option argument of SPORT_CONNECT), as sport.h names
+// them for callers.
 namespace line_option {
-inline constexpr uint32_t drop_cr = 0x01;      // input: carriage returns are dropped
-inline constexpr uint32_t drop_lf = 0x02;      // input: line feeds are dropped
-inline constexpr uint32_t ends_at_cr = 0x04;   // a line ends at CR; with ends_at_lf at CR LF
-inline constexpr uint32_t ends_at_lf = 0x08;   // a line ends at LF
-inline constexpr uint32_t write_cr = 0x10;     // SPORT_WRITE_LINE appends CR
-inline constexpr uint32_t write_lf = 0x20;     // SPORT_WRITE_LINE appends LF, after the CR
-inline constexpr uint32_t defaults = drop_cr | drop_lf | ends_at_cr | write_cr;
+inline constexpr uint32_t drop_cr = SPORT_DROP_CR;              // input: CR is dropped
+inline constexpr uint32_t drop_lf = SPORT_DROP_LF;              // input: LF is dropped
+inline constexpr uint32_t ends_at_cr = SPORT_LINE_ENDS_AT_CR;   // a line ends at CR; with
+inline constexpr uint32_t ends_at_lf = SPORT_LINE_ENDS_AT_LF;   // ends_at_lf at CR LF
+inline constexpr uint32_t write_cr = SPORT_WRITE_CR;            // SPORT_WRITE_LINE appends CR
+inline constexpr uint32_t write_lf = SPORT_WRITE_LF;            // and LF, after the CR
+inline constexpr uint32_t defaults = SPORT_DEFAULT_OPTIONS;
+static_assert(defaults == (drop_cr | drop_lf | ends_at_cr | write_cr));
 }  // namespace line_option
 
 inline constexpr char carriage_return = '\r';
