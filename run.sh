@@ -6,7 +6,8 @@ cd "$(dirname "$0")"
 install_packages() {
   local need=()
   for p in cmake ninja-build g++ g++-multilib clang libclang-rt-14-dev libgtest-dev googletest libbenchmark-dev \
-           libfast-float-dev libmpfr-dev libdw-dev libdw-dev:i386 ccache gfortran socat g++-mingw-w64-i686 wine wine32:i386; do
+           libfast-float-dev libmpfr-dev libdw-dev libdw-dev:i386 ccache gfortran socat g++-mingw-w64-i686 wine wine32:i386 \
+           pkg-config dpkg-dev file; do
     dpkg -s "$p" >/dev/null 2>&1 || need+=("$p")
   done
   if [ ${#need[@]} -gt 0 ]; then
@@ -51,6 +52,10 @@ case "${1:-}" in
       echo "== preset $preset"
       build "$preset"
       ctest --preset "$preset" || status=1
+      # The Debian packages installed with apt-get and removed again (as root only).
+      if [ "$preset" = default ]; then
+        tests/install/check_debian_packages.sh build/default || status=1
+      fi
     done
     exit $status
     ;;
