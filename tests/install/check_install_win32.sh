@@ -16,7 +16,7 @@ expect() {  # expect <what> <expected text> <actual file>
   if ! diff -u --label "expected $1" --label "actual $1" <(printf '%b' "$2") "$3"; then fail "$1"; fi
 }
 
-cpack --config "$build/CPackConfig.cmake" -G ZIP -B "$work/packages" >"$work/cpack.log" ||
+cpack --config "$build/CPackConfig.cmake" -G ZIP -B "$work/packages" >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log"; exit 1; }
 mkdir "$work/unpacked"
 (cd "$work/unpacked" && cmake -E tar xf "$work/packages/vornmd-$version-win32.zip")
