@@ -263,6 +263,38 @@ enum for_descriptor_flag {
     FOR_DESC_RESULT_TYPE_SHIFT = 8 /* second byte: 30 in a reduction's result */
 };
 
+/* ---- NAMELIST groups ----
+   A NAMELIST READ or WRITE passes its group as the statement's descriptor stream and address
+   list: the group name (a CHARACTER item); then, for each variable in the order of the
+   NAMELIST statement, a CHARACTER item holding the variable's name followed by the
+   variable's own item (any type; a scalar or an array); then the end of the list
+   (FOR_TYPE_END).
+   With FOR_SF_NEWER_RULES a variable of derived type is given as its name item, a structure
+   item (FOR_NML_STRUCTURE, whose two words are a for_nml_structure), the name and item pairs
+   of its components (a component of derived type in the same way) and an end-of-structure
+   item (FOR_NML_STRUCTURE_END). A component's item describes that component in every
+   element of the structure variable: the component's own dimensions first, then the
+   dimensions of the structure that holds it, then those of each enclosing structure,
+   outward. A component of a scalar structure is therefore described as it is declared. */
+enum for_nml_code {
+    FOR_NML_STRUCTURE = FOR_TYPE_TWO_WORD,
+    FOR_NML_STRUCTURE_END = FOR_TYPE_MARKER
+};
+typedef struct for_nml_structure {
+    for_word rank;  /* dimensions of the structure variable; 0 for a scalar */
+    for_word items; /* items from the structure item to its end item, both counted */
+} for_nml_structure;
+
+/* Bits of the flags word of a NAMELIST statement, beside those of every statement. */
+enum for_nml_flag {
+    FOR_SF_NML_EXACT_NAMES = 1u << 5, /* names match exactly and are written as given,
+                                         the end record is "$end" */
+    FOR_SF_NML_NAMES_ONLY = 1u << 6,  /* WRITE: names without "=" and values */
+    FOR_SF_NML_ONE_BLANK = 1u << 7    /* WRITE: one leading blank under FORTRAN carriage
+                                         control too (also FOR_SF_BLANK_ZERO when the
+                                         statement connects its unit) */
+};
+
 #ifdef __cplusplus
 }
 static_assert(sizeof(for_word) == sizeof(void*), "a protocol word holds an address");
@@ -278,9 +310,13 @@ static_assert(sizeof(for_text_descriptor) == 2 * sizeof(for_word), "a text descr
 static_assert(sizeof(for_array_dimension) == 3 * sizeof(for_word), "a dimension is three words");
 static_assert(sizeof(for_array_descriptor) == (5 + 3 * FOR_DESCRIPTOR_MAX_RANK) * sizeof(for_word),
               "a descriptor is five words and three a dimension");
+static_assert(sizeof(for_nml_structure) == 2 * sizeof(for_word), "a structure item carries two words");
+static_assert(FOR_NML_STRUCTURE == 60 && FOR_NML_STRUCTURE_END == 61,
+              "structure items are the two-word item and the no-word marker");
 #else
 _Static_assert(sizeof(for_word) == sizeof(void*), "a protocol word holds an address");
 _Static_assert(sizeof(for_keyword_item_head) == 4, "keyword items have a 4-byte head");
+_Static_assert(sizeof(for_nml_structure) == 2 * sizeof(for_word), "a structure item carries two words");
 #endif
 
 #endif

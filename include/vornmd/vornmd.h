@@ -170,6 +170,15 @@ FOR_EXPORT int for_read_int_lis(for_word* frame, uint32_t flags, const uint8_t* 
                                 const for_word* addr, ...);
 FOR_EXPORT int for_read_int_lis_xmit(for_word* frame, const uint8_t* desc, const for_word* addr);
 
+/* ---- NAMELIST ---- */
+/* WRITE (u, NML=g) and READ (u, NML=g) on external sequential formatted units: the
+   descriptor stream and address list are the group (abi.h, NAMELIST groups). One extra
+   flags argument follows the address list when bit 31 of the flags word is set. */
+FOR_EXPORT int for_write_seq_nml(for_word* frame, int32_t unit, uint32_t flags,
+                                 const uint8_t* desc, const for_word* addr, ...);
+FOR_EXPORT int for_read_seq_nml(for_word* frame, int32_t unit, uint32_t flags,
+                                const uint8_t* desc, const for_word* addr, ...);
+
 /* ---- Formatted statements ---- */
 /* READ and WRITE under a FORMAT on external sequential units, direct-access units (32- and
    64-bit record numbers), internal files, and REWRITE. `format` is a compiled fmt_code, or

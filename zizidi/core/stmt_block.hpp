@@ -160,6 +160,7 @@ struct list_input_state {
     bool after_comma;           // the last thing consumed was a comma, or nothing yet
     bool internal;
     bool undelimited_allowed;   // character values without delimiters are accepted
+    uint8_t columns_skipped;    // columns a record begins with that no value is read from
     // Internal files: the rest of the work copy, element by element.
     uint8_t* internal_next;
     int32_t internal_record_length;

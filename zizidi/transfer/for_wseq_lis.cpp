@@ -28,13 +28,6 @@ constexpr for_status internal_file_full = cond::end_of_file;
 constexpr char internal_file_name[] = "Internal List-Directed Write";
 constexpr uint8_t blank = ' ';
 
-// How a type is written: a field of w columns (integer, logical, real), a complex value
-// made of two compact fields, or a character value of its own length.
-enum class list_kind : uint8_t { none, integer, logical, real, complex, character };
-struct list_descriptor {
-    list_kind kind;
-    uint8_t w, d, e;
-};
 struct descriptor_tables {
     list_descriptor normal[FOR_TYPE_MAX + 1];
     list_descriptor compat[FOR_TYPE_MAX + 1];
@@ -224,14 +217,6 @@ void set_descriptor(stmt_block* block, uint8_t opcode, const list_descriptor& ld
     f.modes = 0;
 }
 
-uint8_t opcode_of(list_kind kind) {
-    switch (kind) {
-    case list_kind::integer: return fmt_op::iwm;
-    case list_kind::logical: return fmt_op::lw;
-    default: return fmt_op::gwe;
-    }
-}
-
 // An output conversion error keeps its asterisks in the record and is reported when the
 // statement ends; any other conversion failure ends the statement now.
 for_status note_conversion(list_output_state& lo, for_status s) {
@@ -287,7 +272,7 @@ for_status put_field(lub* unit, const list_descriptor& ld, int32_t type, void* a
     if (for_status s = make_room(unit, lo, w)) return s;
     put_leading_blank(unit, lo, w);
     stmt_block* block = unit->statement_block;
-    set_descriptor(block, opcode_of(ld.kind), ld);
+    set_descriptor(block, list_opcode_of(ld.kind), ld);
     for_status s = 0;
     if (ld.kind != list_kind::real ||
         !put_plain_real(block, ld, type, at, length, unit->record_cursor))
@@ -688,6 +673,18 @@ for_status list_output_begin(lub* unit) {
     }
     begin_external_record(unit, lo);
     return 0;
+}
+
+const list_descriptor& list_descriptor_of(const lub* unit, int32_t type) {
+    return descriptor_of(unit, type);
+}
+
+uint8_t list_opcode_of(list_kind kind) {
+    switch (kind) {
+    case list_kind::integer: return fmt_op::iwm;
+    case list_kind::logical: return fmt_op::lw;
+    default: return fmt_op::gwe;
+    }
 }
 
 for_status list_output_item(lub* unit, const desc_item& item, const array_shape& shape) {

@@ -10,6 +10,19 @@
 
 namespace vornmd {
 
+// How a type is written: a field of w columns (integer, logical, real), a complex value
+// made of two such fields, or a character value of its own length.
+enum class list_kind : uint8_t { none, integer, logical, real, complex, character };
+struct list_descriptor {
+    list_kind kind;
+    uint8_t w, d, e;
+};
+// The list-directed descriptor of a type code on this unit (compatibility widths included);
+// kind none for a type without a list-directed form.
+const list_descriptor& list_descriptor_of(const lub* unit, int32_t type);
+// The edit opcode of a field: I with a minimum digit count, L, or G with an exponent width.
+uint8_t list_opcode_of(list_kind kind);
+
 // Takes over the current output record of an owned, connected formatted unit: continues
 // the record this unit left pending, or begins a fresh one. Error 44 for SEGMENTED records.
 for_status list_output_begin(lub* unit);

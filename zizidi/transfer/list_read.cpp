@@ -33,20 +33,9 @@ struct list_value {
 
 inline list_input_state& state_of(lub* unit) { return unit->statement_block->list_input; }
 
-// The edit conversion of one field under descriptor `opcode`, with width = the text's length
-// and no implied decimal places.
 for_status edit(stmt_block* block, uint8_t opcode, bool free_form, const list_value& v,
                 const desc_item& item) {
-    format_state& fmt = block->fmt;
-    fmt.opcode = opcode;
-    fmt.w = v.length;
-    fmt.d = 0;
-    fmt.e = 0;
-    fmt.scale = 0;
-    fmt.modes = 0;
-    if (free_form) block->edit_options |= edit_option::free_form;
-    else block->edit_options &= ~edit_option::free_form;
-    return edit_input(block, v.text, item);
+    return list_edit_value(block, opcode, free_form, v.text, v.length, item);
 }
 
 // The low-order `size` bytes of a 64-bit integer (little-endian layout).

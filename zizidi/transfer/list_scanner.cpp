@@ -258,31 +258,54 @@ void scan_logical(list_input_state* st) {
 }
 
 // A quoted character constant into the constant buffer; it may span records.
-for_status scan_quoted(list_input_state* st) {
+for_status scan_quoted(list_input_state* st, split_delimiter split, bool* file_ended) {
     const uint8_t delimiter = *cursor(st);
     set_cursor(st, cursor(st) + 1);
     st->scan_flags |= f::character | f::string_open;
     if (delimiter == '"') st->scan_flags |= f::quotation_mark;
     int32_t n = 0;
+    auto close = [&](uint8_t* at) {
+        set_cursor(st, at);
+        st->scan_flags = (st->scan_flags & ~f::string_open) | f::string_closed;
+        st->value_start = st->constant;
+        st->value_length = n;
+        return for_status{0};
+    };
     for (;;) {
         uint8_t* p = cursor(st);
         uint8_t* const end = limit(st);
+        bool resumed = false;
         while (p < end) {
             const uint8_t c = *p++;
             if (c == delimiter) {
                 if (p < end && *p == delimiter) {
                     ++p;
+                } else if (p < end || split == split_delimiter::closes) {
+                    return close(p);
                 } else {
+                    // The delimiter ends the record: the next record tells whether it is
+                    // the first of a doubled pair. At the end of the file it closes.
                     set_cursor(st, p);
-                    st->scan_flags = (st->scan_flags & ~f::string_open) | f::string_closed;
-                    st->value_start = st->constant;
-                    st->value_length = n;
-                    return 0;
+                    const for_status s = list_next_record(st);
+                    if (s == cond::end_of_file) {
+                        if (file_ended != nullptr) *file_ended = true;
+                        return close(p);
+                    }
+                    if (s != 0) return s;
+                    uint8_t* next = cursor(st);
+                    if (next >= limit(st) || *next != delimiter) return close(next);
+                    if (split == split_delimiter::refused) return cond::list_syntax;
+                    if (n >= list_constant_limit) return cond::list_syntax;
+                    st->constant[n++] = c;
+                    set_cursor(st, next + 1);
+                    resumed = true;
+                    break;
                 }
             }
             if (n >= list_constant_limit) return cond::list_syntax;
             st->constant[n++] = c;
         }
+        if (resumed) continue;
         set_cursor(st, p);
         if (for_status s = list_next_record(st)) return s;
     }
@@ -430,7 +453,7 @@ for_status scan_repeated_value(list_input_state* st) {
     if (c == '(') return scan_repeated_complex(st);
     if (c == ')') return cond::list_syntax;
     if (is_quote(c)) {
-        if (for_status s = scan_quoted(st)) return s;
+        if (for_status s = scan_quoted(st, split_delimiter::closes, nullptr)) return s;
     } else {
         if (for_status s = scan_part(st)) return s;
     }
@@ -484,6 +507,10 @@ for_status list_next_record(list_input_state* st) {
     } else {
         if (for_status s = get_record(unit)) return s;
         unit->record_start = unit->record_cursor;
+        if (st->columns_skipped != 0)
+            unit->record_cursor += unit->record_limit - unit->record_cursor < st->columns_skipped
+                                       ? unit->record_limit - unit->record_cursor
+                                       : st->columns_skipped;
     }
     ++unit->record_number;
     st->scan_flags |= f::new_record;
@@ -523,7 +550,7 @@ for_status list_find_value(list_input_state* st, bool character_item, list_plain
         }
         if (is_quote(c)) {
             st->after_comma = false;
-            return scan_quoted(st);
+            return scan_quoted(st, split_delimiter::closes, nullptr);
         }
         if (character_item && st->undelimited_allowed && !starts_repeat_count(p, end)) {
             st->after_comma = false;
@@ -555,6 +582,24 @@ for_status list_find_value(list_input_state* st, bool character_item, list_plain
         if (st->repeat_count < 0) st->repeat_count = 0;
         return 0;
     }
+}
+
+for_status list_edit_value(stmt_block* block, uint8_t opcode, bool free_form,
+                           const uint8_t* text, int32_t length, const desc_item& item) {
+    format_state& fmt = block->fmt;
+    fmt.opcode = opcode;
+    fmt.w = length;
+    fmt.d = 0;
+    fmt.e = 0;
+    fmt.scale = 0;
+    fmt.modes = 0;
+    if (free_form) block->edit_options |= edit_option::free_form;
+    else block->edit_options &= ~edit_option::free_form;
+    return edit_input(block, text, item);
+}
+
+for_status list_scan_quoted(list_input_state* st, split_delimiter split, bool* file_ended) {
+    return scan_quoted(st, split, file_ended);
 }
 
 for_status list_skip_complex_rest(list_input_state* st) {

@@ -85,6 +85,7 @@ inline void list_scan_begin(list_input_state* st, lub* unit, bool internal,
     st->after_comma = true;
     st->internal = internal;
     st->undelimited_allowed = undelimited_allowed;
+    st->columns_skipped = 0;
     if (!internal) {
         st->internal_next = nullptr;
         st->internal_record_length = 0;
@@ -92,7 +93,8 @@ inline void list_scan_begin(list_input_state* st, lub* unit, bool internal,
     }
 }
 // Makes the next record current (external: the record input layer; internal: the next
-// element). 24 when none remains; the record layer's errors otherwise.
+// element), its first `columns_skipped` columns passed over. 24 when none remains; the
+// record layer's errors otherwise.
 for_status list_next_record(list_input_state* st);
 // Finds the next value from the current position. On success the scan flags say what it
 // is (null, slash, logical, numeric, character, a part of an open complex constant) and
@@ -102,6 +104,23 @@ for_status list_next_record(list_input_state* st);
 // With `plain`, a numeric value of a common form also has its digits gathered there.
 for_status list_find_value(list_input_state* st, bool character_item,
                            list_plain_value* plain = nullptr);
+// What a quoted constant makes of a delimiter that ends a record when the next record
+// begins with the same delimiter: the constant ends there (list-directed input), the two
+// are one doubled delimiter, or they are refused as a syntax error.
+enum class split_delimiter : uint8_t { closes, joins, refused };
+// A quoted character constant from the cursor, which stands at its opening delimiter, into
+// the constant buffer: value_start and value_length hold its characters, the scan flags
+// say character. It may span records. 59 for a constant longer than the buffer holds (or a
+// refused split delimiter); 24 at the end of the file inside it. When the record after a
+// delimiter that ended a record could not be read for the end of the file, the constant
+// ends there and *file_ended is set.
+for_status list_scan_quoted(list_input_state* st, split_delimiter split,
+                            bool* file_ended = nullptr);
+// The edit conversion of a value's text into an item under descriptor `opcode`, with
+// w = the text's length, no implied decimal places and no scale factor; `free_form` marks a
+// free-form value, as list-directed and NAMELIST input both do.
+for_status list_edit_value(stmt_block* block, uint8_t opcode, bool free_form,
+                           const uint8_t* text, int32_t length, const desc_item& item);
 // After the real part of a complex constant was given to an item that is not complex:
 // checks and passes over the rest of the constant up to and including its ")".
 for_status list_skip_complex_rest(list_input_state* st);
