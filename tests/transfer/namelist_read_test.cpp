@@ -170,6 +170,8 @@ TEST(NamelistRead, RepeatCountsAndNulls) {
         {" $G SA = 2*'ab' $END", [](Vars& v) { std::memcpy(v.sa, "ab ab ", 6); }},
         {" $G SA = 2*xy $END", [](Vars& v) { std::memcpy(v.sa, "xy xy ", 6); }},
         {" $G I = , $END", [](Vars&) {}},
+        // Nulls past the last element change nothing.
+        {" $G A(5) = 1,, K(4) = 3* $END", [](Vars& v) { v.a[4] = 1; }},
     });
 }
 
@@ -257,7 +259,6 @@ TEST(NamelistRead, ErrorsAndTheirNumbers) {
         {" $G I = 1,, $END", too_many},
         {" $G A = 1,2,3,4,5,6 $END", too_many},
         {" $G A(4) = 3*1 $END", too_many},
-        {" $G A(5) = 1,, $END", too_many},
         {" $G I = 'x' $END", conversion},
         {" $G S = (1,2) $END", conversion},
         {" $G I = 99999999999 $END", conversion},

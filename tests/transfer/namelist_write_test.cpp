@@ -162,8 +162,8 @@ TEST(NamelistWrite, ArraysAndRepeatCounts) {
     }
 }
 
-// NAMELIST /G/ I, E, J with E of size zero: written as "E =" alone, or under the free-form
-// rules left out.
+// NAMELIST /G/ I, E, J with E of size zero: written as "E =" with the comma that lets the next
+// name follow (also where blanks separate), or under the free-form rules left out.
 TEST(NamelistWrite, ZeroSizedArrays) {
     int32_t i = 1, j = 2, e[1] = {9};
     auto statement = [&] {
@@ -180,6 +180,9 @@ TEST(NamelistWrite, ZeroSizedArrays) {
     EXPECT_EQ(records({" &G", " I       =" + field("1", 12) + ",", " J       =" + field("2", 12),
                        " /"}),
               written(free_form(), statement));
+    EXPECT_EQ(records({" $G", " I       =" + field("1", 12) + " ", " E       =,",
+                       " J       =" + field("2", 12), " $END"}),
+              written(NmlConnection{FOR_SF_COMPAT, {}, 0}, statement));
 }
 
 // The forms a unit or the statement chooses: exact names with "$end"; the free-form header

@@ -54,6 +54,7 @@ struct writer {
     uint8_t* data_start;    // the current record's first column (after a control character)
     uint8_t* room_end;      // where the current record's room ends
     bool variable_open;     // the record of the last variable waits for its comma
+    bool values_written;    // that variable has values (a zero-sized array has none)
     for_status deferred;    // an output conversion error, signalled at the end
     level path[max_depth];
     int depth;
@@ -125,7 +126,9 @@ for_status place(writer& w, const void* text, int32_t n, int32_t reserve) {
 for_status close_variable(writer& w) {
     if (!w.variable_open) return 0;
     w.variable_open = false;
-    *w.unit->record_cursor++ = w.separator;  // its room was kept
+    // After "=" alone only a comma lets the next name follow, also where values are
+    // separated by blanks.
+    *w.unit->record_cursor++ = w.values_written ? w.separator : ',';  // its room was kept
     return next_record(w);
 }
 
@@ -181,7 +184,8 @@ for_status put_name(writer& w, const char* name, int32_t name_length) {
     count.qualified(name, name_length);
     const int32_t length = count.length;
     const int32_t padded = w.names_only ? length : (length / 8 + 1) * 8 + 1;
-    if (for_status s = make_room(w, padded, w.names_only ? 1 : 0)) return s;
+    // The separator may follow at once (a listing, a zero-sized array): its room is kept.
+    if (for_status s = make_room(w, padded, 1)) return s;
     name_writer write{w, w.unit->record_cursor};
     write.qualified(name, name_length);
     w.unit->record_cursor += padded;  // the blanks are the record's own
@@ -407,6 +411,7 @@ for_status put_variable(writer& w, const char* name, int32_t name_length, int32_
         if (for_status s = put_values(w, type, element_length, shape, array)) return s;
     }
     w.variable_open = true;
+    w.values_written = w.names_only || !(array && is_empty(shape));
     return 0;
 }
 

@@ -311,9 +311,8 @@ for_status nml_begin_values(nml_selection* sel, const char* module) {
 }
 
 for_status nml_skip_element(nml_selection* sel) {
-    if (sel->scalar) return 0;
-    if (sel->exhausted) return cond::namelist_too_many_values;
-    advance(sel);
+    // A null value past the last element changes nothing: "A =," for an array of size zero.
+    if (!sel->exhausted) advance(sel);
     return 0;
 }
 
@@ -321,7 +320,7 @@ for_status nml_store(nml_selection* sel, stmt_block* block, const nml_token& t) 
     if (sel->scalar && t.repeat > 0) return cond::namelist_too_many_values;
     const int64_t count = t.repeat > 0 ? t.repeat : 1;
     for (int64_t k = 0; k < count; ++k) {
-        if (sel->exhausted) return cond::namelist_too_many_values;
+        if (sel->exhausted) return t.null ? 0 : cond::namelist_too_many_values;
         if (!t.null) {
             if (for_status s = store_one(*sel, block, t, element_address(*sel))) return s;
         }

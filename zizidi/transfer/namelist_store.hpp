@@ -54,11 +54,11 @@ for_status nml_select_subscripts(nml_selection* sel, const nml_token& t, const c
 for_status nml_select_substring(nml_selection* sel, const nml_token& t);
 // "=": the elements chosen become the walk the values take. 19 for a whole structure.
 for_status nml_begin_values(nml_selection* sel, const char* module);
-// A null value: the next element keeps its value. 18 when none is left.
+// A null value: the next element, if one is left, keeps its value.
 for_status nml_skip_element(nml_selection* sel);
 // A value token (r times with a repeat count) into the next elements. 18 for more values
-// than elements (or any repeat count for a scalar); 64 for a value the type cannot take;
-// the conversion's errors.
+// than elements (nulls past the end change nothing) or any repeat count for a scalar; 64
+// for a value the type cannot take; the conversion's errors.
 for_status nml_store(nml_selection* sel, stmt_block* block, const nml_token& t);
 
 }  // namespace vornmd
