@@ -272,6 +272,10 @@ TEST(NamelistRead, ErrorsAndTheirNumbers) {
         read_text(r.input, &status, r.flags);
         EXPECT_EQ(r.status, status);
     }
+    // A NUL where a character value begins is no value.
+    int nul_status = 0;
+    read_text(std::string(" $G S = \0 $END\n", 15), &nul_status);
+    EXPECT_EQ(syntax, nul_status);
     // Values stored before an error keep what they received.
     int status = 0;
     const Vars got = read_text(" $G I = 4, J = 5, Q = 6 $END", &status);

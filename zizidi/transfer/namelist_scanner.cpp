@@ -246,6 +246,12 @@ for_status scan_undelimited(nml_scanner* sc, nml_token* t) {
     while (p < limit(sc) && !ends_undelimited(*p)) ++p;
     const int32_t n = static_cast<int32_t>(p - start);
     if (n > nml_token_bytes) return cond::namelist_syntax;
+    if (n == 0) {
+        // A character that ends a value stands where one begins (a NUL): no rule takes it.
+        ++cursor(sc);
+        set_token(t, c::other);
+        return 0;
+    }
     std::memcpy(sc->buffer, start, static_cast<size_t>(n));
     cursor(sc) = p;
     set_token(t, c::character, sc->buffer, n);
