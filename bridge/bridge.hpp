@@ -82,6 +82,12 @@ void unsupported(gf_common* c, const char* what);
 // Trimmed, upper-case comparison of a specifier's text with a word.
 bool text_is(gf_text t, const char* word);
 
+// The library's true is every bit set; gfortran's code tests bit 0 alone (.NOT. flips it),
+// so a LOGICAL the library has just stored is made gfortran's 1 or 0.
+void to_gfortran_logical(void* value, int kind);
+// READ (u, NML=g) and WRITE (u, NML=g) with the variables the statement registered.
+void namelist_statement(void* dt, bool reading);
+
 // Connects the exit flush of the library's units once per process.
 void ensure_exit_flush();
 

@@ -14,7 +14,6 @@ struct missing_specifier {
     const char* what;
 };
 constexpr missing_specifier missing_specifiers[] = {
-    {gf_dt::namelist_name, "NAMELIST input/output"},
     {gf_dt::iolength, "INQUIRE (IOLENGTH=)"},
     {gf_dt::id, "the ID= specifier (asynchronous input/output)"},
     {gf_dt::pos, "the POS= specifier (ACCESS='STREAM')"},
@@ -77,6 +76,10 @@ void start(void* dt, bool reading) {
             unsupported(c, m.what);
             return;
         }
+    }
+    if (has(c, gf_dt::namelist_name)) {
+        namelist_statement(dt, reading);
+        return;
     }
     const bool internal = has(c, gf_dt::internal_unit);
     if (internal && c->unit == -2) {
@@ -258,18 +261,6 @@ void transfer_typed(void* dt, int type, void* data, const char* what) {
     else pass_scalar(dt, type, data);
 }
 
-// The library's true is every bit set; gfortran's code tests bit 0 alone (.NOT. flips it),
-// so a LOGICAL the library has just stored is made gfortran's 1 or 0.
-void to_gfortran_logical(void* value, int kind) {
-    switch (kind) {
-    case 1: { auto* v = static_cast<int8_t*>(value); *v = *v != 0; break; }
-    case 2: { auto* v = static_cast<int16_t*>(value); *v = *v != 0; break; }
-    case 4: { auto* v = static_cast<int32_t*>(value); *v = *v != 0; break; }
-    case 8: { auto* v = static_cast<int64_t*>(value); *v = *v != 0; break; }
-    default: break;
-    }
-}
-
 // A LOGICAL item: READ hands gfortran's convention back to the program.
 void transfer_logical(void* dt, void* data, int kind) {
     transfer_typed(dt, logical_type(kind), data, "LOGICAL(16) items");
@@ -334,6 +325,17 @@ void transfer_array_items(void* dt, gf_array* a, int kind, size_t charlen) {
 }
 
 }  // namespace
+
+void to_gfortran_logical(void* value, int kind) {
+    switch (kind) {
+    case 1: { auto* v = static_cast<int8_t*>(value); *v = *v != 0; break; }
+    case 2: { auto* v = static_cast<int16_t*>(value); *v = *v != 0; break; }
+    case 4: { auto* v = static_cast<int32_t*>(value); *v = *v != 0; break; }
+    case 8: { auto* v = static_cast<int64_t*>(value); *v = *v != 0; break; }
+    default: break;
+    }
+}
+
 }  // namespace vornmd::bridge
 
 using namespace vornmd::bridge;

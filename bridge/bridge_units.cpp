@@ -143,11 +143,6 @@ BRIDGE_MISSING(st_wait, "the WAIT statement")
 BRIDGE_MISSING(st_wait_async, "the WAIT statement")
 BRIDGE_MISSING(st_iolength, "INQUIRE (IOLENGTH=)")
 BRIDGE_ENTRY void _gfortran_st_iolength_done(void*) {}
-BRIDGE_ENTRY void _gfortran_st_set_nml_var(void* dt, void*, const char*, int, size_t, ...) {
-    // The statement's st_read or st_write reports NAMELIST as unsupported.
-}
-BRIDGE_ENTRY void _gfortran_st_set_nml_dtio_var(void* dt, void*, const char*, int, size_t, ...) {}
-BRIDGE_ENTRY void _gfortran_st_set_nml_var_dim(void*, int, ptrdiff_t, ptrdiff_t, ptrdiff_t) {}
 
 // A unit number that does not fit the statement, found by the compiled code's own check.
 BRIDGE_ENTRY void _gfortran_generate_error(void* block, int code, const char* message) {

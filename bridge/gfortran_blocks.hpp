@@ -101,7 +101,8 @@ inline constexpr int list = 7, namelist_read = 8, rec = 9, size = 10, iolength =
 inline constexpr size_t rec_at = 48, size_at = 56, internal_unit_desc_at = 72,
                         format_pointer_at = 80, format_length_at = 88,
                         advance_pointer_at = 104, advance_length_at = 96,
-                        internal_unit_pointer_at = 112, internal_unit_length_at = 120;
+                        internal_unit_pointer_at = 112, internal_unit_length_at = 120,
+                        namelist_name_length_at = 128, namelist_name_pointer_at = 136;
 // The library's private area of the block, never initialised by the compiler.
 inline constexpr size_t private_at = 272, private_bytes = 256;
 }  // namespace gf_dt
@@ -122,6 +123,16 @@ struct gf_array {
     ptrdiff_t span;
     gf_dim dim[15];
 };
+// The type descriptor of a NAMELIST variable, which st_set_nml_var takes by value.
+struct gf_dtype {
+    size_t elem_len;
+    int32_t version;
+    int8_t rank;
+    int8_t type;
+    int16_t attribute;
+};
+static_assert(sizeof(gf_dtype) == 16, "gfortran's dtype is 16 bytes");
+
 namespace gf_type {
 inline constexpr int integer = 1, logical = 2, real = 3, complex = 4, derived = 5,
                      character = 6;

@@ -3,7 +3,7 @@
 program unsupported
   implicit none
   integer :: ios, n
-  character(len=160) :: msg
+  character(len=160) :: msg, line
   namelist /group/ n
 
   open (51, file='s.bin', access='stream', iostat=ios, iomsg=msg)
@@ -14,7 +14,7 @@ program unsupported
   wait (51, iostat=ios, iomsg=msg)
   print '(I0, 2A)', ios, ' ', trim(msg)
   n = 1
-  write (51, nml=group, iostat=ios, iomsg=msg)
+  write (line, nml=group, iostat=ios, iomsg=msg)
   print '(I0, 2A)', ios, ' ', trim(msg)
   write (51, '(A)') 'still usable'
   close (51)
