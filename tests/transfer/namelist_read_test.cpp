@@ -2,6 +2,7 @@
 // comments, logical, complex and character values), subscripts, sections and substrings,
 // values across records, the free-form rules, and the errors with their numbers.
 #include <complex>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -295,6 +296,28 @@ TEST(NamelistRead, NextReadBeginsWithANewRecord) {
     EXPECT_EQ(1, i);
     ASSERT_EQ(0, test::read_nml(10, g));
     EXPECT_EQ(3, i);
+}
+
+// A record left by a non-advancing READ is read again from its start.
+TEST(NamelistRead, RecordLeftByANonAdvancingReadIsReadAgain) {
+    InputFile in(10, " $G I = 1 $END\n $G I = 2 $END\n");
+    // READ (10, '(A2)', ADVANCE='NO') c;  READ (10, NML=G)
+    uint8_t* format = nullptr;
+    const for_text_descriptor text{4, "(A2)"};
+    ASSERT_EQ(0u, for_fmt_compile(&text, &format));
+    char c[2];
+    test::Items first;
+    first.chars("NO").chars(c).end();
+    ASSERT_EQ(0, for_read_seq_fmt(first.frame(), 10,
+                                  FOR_SF_ERR_HANDLED | FOR_SF_ADVANCE_ITEM | FOR_SF_NEWER_RULES,
+                                  first.desc(), first.addr(), format));
+    std::free(format);
+    int32_t i = 0;
+    Group g("G");
+    g.var("I").i4(&i);
+    g.end();
+    ASSERT_EQ(0, test::read_nml(10, g));
+    EXPECT_EQ(1, i);
 }
 
 // The connection must fit a sequential formatted READ: 259 (IOSTAT 31) for direct access,

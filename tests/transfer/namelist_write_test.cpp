@@ -22,6 +22,16 @@ using test::NmlConnection;
 using test::records;
 using test::written;
 
+// NAMELIST /G/ X;  WRITE (10, NML=G): the file, for the variable X that `item` adds.
+std::string written_one(const std::function<void(Items&)>& item) {
+    return written([&] {
+        Group g("G");
+        item(g.var("X"));
+        g.end();
+        EXPECT_EQ(0, test::write_nml(10, g));
+    });
+}
+
 // NAMELIST /GRP/ I, A with INTEGER I = 3 and REAL A(3) = 1, 1, 2: the header, I with seven
 // blanks before "=" and its I12 field and a comma, A with the run of two as 2* and its value
 // without leading blanks, then the whole field of 2.0 and no comma, and the end record.
@@ -82,13 +92,7 @@ TEST(NamelistWrite, EveryTypeHasItsListDirectedField) {
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
-        const std::string file = written([&] {
-            Group g("G");
-            r.item(g.var("X"));
-            g.end();
-            EXPECT_EQ(0, test::write_nml(10, g));
-        });
-        EXPECT_EQ(records({" $G", " X       =" + r.values, " $END"}), file);
+        EXPECT_EQ(records({" $G", " X       =" + r.values, " $END"}), written_one(r.item));
     }
 }
 
@@ -152,13 +156,7 @@ TEST(NamelistWrite, ArraysAndRepeatCounts) {
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.statement);
-        const std::string file = written([&] {
-            Group g("G");
-            r.item(g.var("X"));
-            g.end();
-            EXPECT_EQ(0, test::write_nml(10, g));
-        });
-        EXPECT_EQ(records({" $G", " X       =" + r.values, " $END"}), file);
+        EXPECT_EQ(records({" $G", " X       =" + r.values, " $END"}), written_one(r.item));
     }
 }
 

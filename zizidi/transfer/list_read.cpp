@@ -323,14 +323,6 @@ lub* statement_unit(for_word* frame) {
     return unit;
 }
 
-// A partial record left by the unit's last non-advancing READ.
-bool input_record_pending(const lub* unit) {
-    return unit->node != nullptr && unit->node->needs_reposition != 0 &&
-           (unit->open_flags & open_flag::readahead_pending) != 0 &&
-           unit->record_cursor != nullptr && unit->record_start != nullptr &&
-           unit->record_cursor >= unit->record_start;
-}
-
 int read_external(for_word* frame, int32_t unit_number, uint32_t flags, const uint8_t* desc,
                   const for_word* addr, uint32_t extra) {
     const start_result started = start_statement<family::read_list>(frame, unit_number, flags, extra);
@@ -343,7 +335,7 @@ int read_external(for_word* frame, int32_t unit_number, uint32_t flags, const ui
     unit->statement_block->edit_options = 0;
     list_input_state& st = state_of(unit);
     list_scan_begin(&st, unit, false, (unit->option_flags & option_flag::newer_rules) != 0);
-    if (input_record_pending(unit)) {
+    if (list_input_record_pending(unit)) {
         // The record a non-advancing READ left is read again from its start.
         unit->record_cursor = unit->record_start;
         unit->node->needs_reposition = 0;

@@ -92,6 +92,14 @@ inline void list_scan_begin(list_input_state* st, lub* unit, bool internal,
         st->internal_records_left = 0;
     }
 }
+// A partial record left by the unit's last non-advancing READ: the next list-directed or
+// NAMELIST READ reads it again from its start.
+inline bool list_input_record_pending(const lub* unit) {
+    return unit->node != nullptr && unit->node->needs_reposition != 0 &&
+           (unit->open_flags & open_flag::readahead_pending) != 0 &&
+           unit->record_cursor != nullptr && unit->record_start != nullptr &&
+           unit->record_cursor >= unit->record_start;
+}
 // Makes the next record current (external: the record input layer; internal: the next
 // element), its first `columns_skipped` columns passed over. 24 when none remains; the
 // record layer's errors otherwise.

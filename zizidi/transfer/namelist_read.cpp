@@ -204,14 +204,6 @@ for_status parse(reader& r) {
 
 int fail(lub* unit, for_status s) { return for__io_error(io_action::release, s, s, unit); }
 
-// A partial record left by the unit's last non-advancing READ.
-bool input_record_pending(const lub* unit) {
-    return unit->node != nullptr && unit->node->needs_reposition != 0 &&
-           (unit->open_flags & open_flag::readahead_pending) != 0 &&
-           unit->record_cursor != nullptr && unit->record_start != nullptr &&
-           unit->record_cursor >= unit->record_start;
-}
-
 int read_namelist(for_word* frame, int32_t unit_number, uint32_t flags, const uint8_t* desc,
                   const for_word* addr, uint32_t extra) {
     const start_result started =
@@ -242,7 +234,7 @@ int read_namelist(for_word* frame, int32_t unit_number, uint32_t flags, const ui
     if (for_status s = nml_group_name(&r.variables, module_name, &r.group, &r.group_length))
         return fail(unit, s);
     nml_scanner_begin(&r.scanner, unit, free_form);
-    if (input_record_pending(unit)) {
+    if (list_input_record_pending(unit)) {
         // The record a non-advancing READ left is read again from its start.
         uint8_t* start = unit->record_start + st.columns_skipped;
         unit->record_cursor = start < unit->record_limit ? start : unit->record_limit;
