@@ -28,11 +28,12 @@ struct entry {
 // The registrations of the statement being set up on this thread. A new statement begins
 // when a registration finds its block's bit 31 clear (gfortran clears it for each statement).
 struct registry {
-    entry* entries;
-    size_t count;
-    size_t capacity;
+    entry* entries = nullptr;
+    size_t count = 0;
+    size_t capacity = 0;
+    ~registry() { std::free(entries); }  // when the thread ends
 };
-thread_local registry current = {nullptr, 0, 0};
+thread_local registry current;
 
 constexpr int32_t list_attached = INT32_MIN;  // bit 31 of the block's flags
 

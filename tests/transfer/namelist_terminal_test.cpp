@@ -2,6 +2,7 @@
 // unit before the READ waits for more; the group typed then is read (on a pseudo-terminal).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "support/terminal.hpp"
