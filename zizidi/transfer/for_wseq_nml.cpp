@@ -215,8 +215,8 @@ void set_descriptor(stmt_block* block, const list_descriptor& ld) {
     f.modes = 0;
 }
 
-// The list-directed field of one numeric or logical value, or a complex part in compact
-// form; [*first, *last) is the text without the blanks the caller drops.
+// The list-directed field of one numeric or logical value, or of a complex part in compact
+// form, into the ld.w characters at `out`.
 for_status convert(writer& w, const list_descriptor& ld, int32_t type, const void* at,
                    int32_t length, bool compact, uint8_t* out) {
     stmt_block* block = w.block;
