@@ -35,7 +35,7 @@ std::string written_one(const std::function<void(Items&)>& item) {
 // NAMELIST /GRP/ I, A with INTEGER I = 3 and REAL A(3) = 1, 1, 2: the header, I with seven
 // blanks before "=" and its I12 field and a comma, A with the run of two as 2* and its value
 // without leading blanks, then the whole field of 2.0 and no comma, and the end record.
-TEST(NamelistWrite, TheGroupOfTheManual) {
+TEST(NamelistWrite, IntegerAndRealArrayWithARepeatCount) {
     int32_t i = 3;
     float a[3] = {1, 1, 2};
     const std::string file = written([&] {
