@@ -56,6 +56,7 @@ using xmit_entry = int (*)(for_word* frame, const uint8_t* desc, const for_word*
 struct statement {
     for_word frame[FOR_FRAME_WORDS];
     xmit_entry xmit;  // null when the statement has already ended
+    int32_t unit;     // the library's unit number (FOR_UNIT_INTERNAL for internal files)
     bool reading;
 };
 static_assert(sizeof(statement) <= gf_dt::private_bytes, "state fits the block's private area");
@@ -74,8 +75,10 @@ uint32_t extra_flags();
 // Whether a unit is connected (INQUIRE by unit, OPENED=).
 bool unit_is_connected(int32_t unit);
 
-// Reports a library result to the block: LIBRETURN, IOSTAT= and IOMSG=.
-void report(gf_common* c, int result);
+// Reports a library result to the block: LIBRETURN, IOSTAT= and IOMSG= (the message of
+// the error as its diagnostic names it; `unit` is the library's number of the statement's
+// unit).
+void report(gf_common* c, int result, int32_t unit);
 // A specifier or form that the library does not have: handled like an error of the
 // statement (IOSTAT=, ERR=), else a severe diagnostic that ends the program.
 void unsupported(gf_common* c, const char* what);

@@ -98,7 +98,7 @@ BRIDGE_ENTRY void _gfortran_st_backspace(void* block) {
     if (already_failed(c)) return;
     ensure_exit_flush();
     for_word frame[FOR_FRAME_WORDS] = {};
-    report(c, for_backspace(frame, c->unit, positioning_flags(c)));
+    report(c, for_backspace(frame, c->unit, positioning_flags(c)), c->unit);
 }
 
 BRIDGE_ENTRY void _gfortran_st_rewind(void* block) {
@@ -106,7 +106,7 @@ BRIDGE_ENTRY void _gfortran_st_rewind(void* block) {
     if (already_failed(c)) return;
     ensure_exit_flush();
     for_word frame[FOR_FRAME_WORDS] = {};
-    report(c, for_rewind(frame, c->unit, positioning_flags(c)));
+    report(c, for_rewind(frame, c->unit, positioning_flags(c)), c->unit);
 }
 
 // ENDFILE connects a unit not yet connected, as an unformatted sequential file.
@@ -117,7 +117,7 @@ BRIDGE_ENTRY void _gfortran_st_endfile(void* block) {
     for_word frame[FOR_FRAME_WORDS] = {};
     const uint32_t flags = positioning_flags(c) | FOR_SF_NEWER_RULES | conversion_flags() |
                            FOR_SF_EXTRA;
-    report(c, for_endfile(frame, c->unit, flags, extra_flags));
+    report(c, for_endfile(frame, c->unit, flags, extra_flags()), c->unit);
 }
 
 BRIDGE_ENTRY void _gfortran_st_inquire(void* block) {
@@ -185,5 +185,5 @@ BRIDGE_ENTRY void _gfortran_st_inquire(void* block) {
             if (has(c, logical_results[i].bit))
                 *field<int32_t*>(block, logical_results[i].at) = logical[i] != 0 ? 1 : 0;
     }
-    report(c, result);
+    report(c, result, unit);
 }

@@ -18,7 +18,7 @@ uint32_t handler_flags(const gf_common* c) {
     return f;
 }
 
-void report(gf_common* c, int result) {
+void report(gf_common* c, int result, int32_t unit) {
     if (result == 0) return;
     const int32_t outcome = result == -1   ? gf::libreturn_end
                             : result == -2 ? gf::libreturn_eor
@@ -27,11 +27,7 @@ void report(gf_common* c, int result) {
     if (c->flags & gf::iostat) *c->iostat = result;
     if ((c->flags & gf::iomsg) && c->iomsg_len > 0) {
         const int length = c->iomsg_len > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(c->iomsg_len);
-        for__gerror(c->iomsg, length);
-        // A CHARACTER variable is blank-padded: the message's line end and the NUL fill
-        // become blanks.
-        for (int i = 0; i < length; ++i)
-            if (c->iomsg[i] == '\r' || c->iomsg[i] == '\n' || c->iomsg[i] == '\0') c->iomsg[i] = ' ';
+        for__io_message(result, unit, c->iomsg, length);
     }
 }
 

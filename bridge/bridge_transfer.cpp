@@ -67,6 +67,7 @@ void start(void* dt, bool reading) {
     statement* s = state_of(dt);
     std::memset(s, 0, sizeof *s);
     s->reading = reading;
+    s->unit = has(c, gf_dt::internal_unit) ? FOR_UNIT_INTERNAL : c->unit;
     // A statement whose specifiers already failed (a unit range check) transfers nothing.
     if (c->flags & gf::libreturn_mask) return;
     ensure_exit_flush();
@@ -178,7 +179,7 @@ void start(void* dt, bool reading) {
         }
     }
     if (result != 0) {
-        report(c, result);
+        report(c, result, s->unit);
         return;  // the library has ended the statement
     }
     if (format == &format_text) remember_format(t.text, t.length);
@@ -201,7 +202,7 @@ void pass(void* dt, const item_stream* items) {
     }
     if (result != 0) {
         s->xmit = nullptr;
-        report(c, result);
+        report(c, result, s->unit);
     }
 }
 

@@ -107,7 +107,7 @@ BRIDGE_ENTRY void _gfortran_st_open(void* block) {
                           conversion_flags() | FOR_SF_EXTRA;
     const int result = for_open(frame, unit, flags, items.desc, items.addr, extra_flags());
     if (result == 0 && newunit != nullptr) *newunit = unit;
-    report(c, result);
+    report(c, result, unit);
 }
 
 BRIDGE_ENTRY void _gfortran_st_close(void* block) {
@@ -121,7 +121,7 @@ BRIDGE_ENTRY void _gfortran_st_close(void* block) {
     items.end();
     for_word frame[FOR_FRAME_WORDS] = {};
     const uint32_t flags = handler_flags(c) & FOR_SF_ERR_HANDLED;
-    report(c, for_close(frame, c->unit, flags, items.desc, items.addr));
+    report(c, for_close(frame, c->unit, flags, items.desc, items.addr), c->unit);
 }
 
 // FLUSH: the nearest the library has is COMMITQQ, which writes out what the unit holds back
@@ -131,9 +131,9 @@ BRIDGE_ENTRY void _gfortran_st_flush(void* block) {
     gf_common* c = static_cast<gf_common*>(block);
     const int32_t unit = c->unit;
     if (COMMITQQ(&unit) == 0 && unit_is_connected(unit))
-        report(c, vornmd::error_number::write_error);
+        report(c, vornmd::error_number::write_error, unit);
     else
-        report(c, 0);
+        report(c, 0, unit);
 }
 
 // Statements the library has no entry for yet.

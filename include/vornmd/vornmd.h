@@ -20,6 +20,13 @@ FOR_EXPORT void for_emit_diagnostic(int32_t code, const char* format, int reserv
 FOR_EXPORT void __FF_error(int index, int message_class, ...);
 FOR_EXPORT void __FF_puterr(int number, const char* format, int message_class, ...);
 FOR_EXPORT void for__gerror(char* buffer, int length);
+/* IOMSG=: fills the CHARACTER variable (blank-padded, cut at its length) with the message
+   of the calling thread's last I/O error as its diagnostic shows it, without the prefix
+   and number: the catalog text with the unit and file filled in. `result` and `unit` are
+   the failed statement's return value (its error number, -1 or -2) and unit number (-5
+   for an internal file); when the last error recorded is not that one, the statement
+   failed before it held its unit and the text names the file "unknown". */
+FOR_EXPORT void for__io_message(int32_t result, int32_t unit, char* buffer, int length);
 FOR_EXPORT void for_errsns(int32_t* number, int32_t* system_code, int32_t* reserved1,
                            int32_t* unit, int32_t* reserved2);
 FOR_EXPORT void for_errsns_w(int16_t* number, int16_t* system_code, int16_t* reserved1,

@@ -1,4 +1,5 @@
-// ERRSNS and GERROR over the last-error record that the I/O error exit writes, per thread.
+// ERRSNS, GERROR and the IOMSG= text over the last-error record that the I/O error exit
+// writes, per thread.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -124,6 +125,63 @@ TEST(Gerror, RunTimeLibraryErrorNumberGivesThatLibrarysText) {
     fail_with_iostat(9, "x", cond::no_memory, 0);
     for__gerror(text, sizeof text);
     EXPECT_STREQ("insufficient virtual memory\r\n", text);
+}
+
+// A blank-padded CHARACTER variable's text without its trailing blanks.
+template <size_t n>
+std::string trimmed(const char (&variable)[n]) {
+    std::string text(variable, n);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+// IOMSG= receives the message of the condition shown, with the unit and the file the
+// diagnostic names, even when the statement returned another number.
+TEST(IoMessage, TextOfTheShownConditionBlankPadded) {
+    lub block{};
+    block.unit_number = 12;
+    char name[] = "/data/table.bin";
+    block.file_name = name;
+    block.open_flags = open_flag::err_handled;
+    ASSERT_EQ(31, for__io_error(io_action::none, cond::formatted_on_unformatted,
+                                cond::mixed_access, &block));
+    char text[96];
+    for__io_message(31, 12, text, sizeof text);
+    const std::string expected =
+        "formatted I/O to unit open for unformatted transfers, unit 12, file /data/table.bin";
+    EXPECT_EQ(expected + std::string(sizeof text - expected.size(), ' '),
+              std::string(text, sizeof text));
+    char shorter[9];
+    for__io_message(31, 12, shorter, sizeof shorter);
+    EXPECT_EQ("formatted", std::string(shorter, sizeof shorter));
+}
+
+TEST(IoMessage, EndOfFileTakenByEndAndAnUnnamedUnit) {
+    fail_with_iostat(5, "in.dat", cond::end_of_file);
+    char text[48];
+    for__io_message(-1, 5, text, sizeof text);
+    EXPECT_EQ("end-of-file during read, unit 5, file in.dat",
+              trimmed(text));
+    lub block{};
+    block.unit_number = 8;
+    block.open_flags = open_flag::err_handled;
+    for__io_error(io_action::none, cond::read_error, cond::read_error, &block);
+    for__io_message(39, 8, text, sizeof text);
+    EXPECT_EQ("error during read, unit 8, file \"Unknown\"",
+              trimmed(text));
+}
+
+// A statement that failed before it held its unit names the file "unknown", as its
+// diagnostic does; so does a result that no error exit recorded for that unit.
+TEST(IoMessage, FailureBeforeTheUnitNamesTheFileUnknown) {
+    EXPECT_EQ(40, for__error_before_unit(cond::recursive_io, FOR_SF_ERR_HANDLED, 21));
+    char text[64];
+    for__io_message(40, 21, text, sizeof text);
+    EXPECT_EQ("recursive I/O operation, unit 21, file unknown",
+              trimmed(text));
+    fail_with_iostat(3, "t.dat", cond::read_error);
+    for__io_message(32, 99, text, sizeof text);
+    EXPECT_EQ("invalid logical unit number, unit 99, file unknown",
+              trimmed(text));
 }
 
 }  // namespace

@@ -18,8 +18,8 @@ namespace {
 
 // The process block: used directly in modes 0 and 1, the template of every thread's copy
 // in mode 2.
-thread_state process_block = {nullptr, {2147483562u, 2147483398u}, {0, 0, 0, 0, 0}, {nullptr, nullptr},
-                              nullptr, nullptr};
+thread_state process_block = {nullptr, {2147483562u, 2147483398u}, {0, 0, 0, 0, 0}, {0, 0, 0, {}},
+                              {nullptr, nullptr}, nullptr, nullptr};
 
 once_control thread_slot_once = {0, 0};
 uint32_t thread_slot = plat::tls_out_of_indexes;

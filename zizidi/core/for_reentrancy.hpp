@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "vornmd/abi.h"
@@ -23,11 +24,23 @@ struct last_error_record {
     int32_t reserved2;
 };
 
+// The diagnostic of the last I/O error, kept so that IOMSG= can receive its text: the
+// condition the message shows, what the statement returned, and the unit and file name
+// the message names.
+struct io_message_record {
+    static constexpr size_t name_capacity = 396;  // as much as a message text holds
+    for_status shown;
+    int32_t result;
+    int32_t unit;
+    char file_name[name_capacity];
+};
+
 // Per-thread block; the process block is the template of every thread's copy.
 struct thread_state {
     lub* internal_stack;
     uint32_t random_seed[2];
     last_error_record last_error;
+    io_message_record last_message;
     plat::signal_save saved_signals;
     // One internal-file block and statement block kept for the thread's next internal
     // statement (in every mode but the asynchronous one), so internal I/O does not allocate

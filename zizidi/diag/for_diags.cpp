@@ -193,8 +193,11 @@ void for__system_message(const char* prefix, uint32_t system_code) {
 }
 
 int for__error_before_unit(for_status condition, uint32_t statement_flags, int32_t unit) {
-    if ((statement_flags & 1u) == 0) for__signal(condition, 2, unit, "unknown");
-    return condition_number(condition);
+    static constexpr char no_file[] = "unknown";
+    const int result = condition_number(condition);
+    remember_io_message(condition, result, unit, no_file);
+    if ((statement_flags & 1u) == 0) for__signal(condition, 2, unit, no_file);
+    return result;
 }
 
 void for__internal_error(const char* module, int line) {
@@ -346,6 +349,7 @@ int16_t for__io_error(int action, for_status shown, for_status returned, lub* un
         break;
     }
 
+    remember_io_message(shown, result, unit_number, name);
     if (message_due) for__signal(shown, 2, unit_number, name);
     if (name_owned) std::free(name);
     return result;

@@ -75,6 +75,38 @@ constexpr int ff_error_base_index_limit =
 constexpr int math_library_class = 15;
 constexpr char io_message_suffix[] = ", unit %d, file %s\r\n";
 
+
+// The text the diagnostic shows for a condition with its unit and file, without the
+// prefix and number and without the line end; a message that takes no unit and file is
+// given as it stands, so that no placeholder reads an argument of another type.
+void io_message_text(for_status shown, int32_t unit, const char* name, char* text, size_t size) {
+    const char* message = catalog_text(shown);
+    if (message == nullptr) message = message_not_found;
+    if (std::strstr(message, io_message_suffix) != nullptr) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+        std::snprintf(text, size, message, unit, name);
+#pragma GCC diagnostic pop
+    } else {
+        std::snprintf(text, size, "%s", message);
+    }
+    size_t length = std::strlen(text);
+    while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r')) --length;
+    text[length] = '\0';
+}
+
+// The catalog condition of an error number as a statement returns it (-1 end of file,
+// -2 end of record); 0 when the catalog has none.
+for_status condition_of_result(int32_t result) {
+    if (result == -1) return cond::end_of_file;
+    if (result == -2) return cond::end_of_record;
+    const message_catalog& catalog = the_catalog();
+    for (uint32_t i = 0; i < catalog.count; ++i)
+        if (static_cast<int32_t>(condition_number(catalog.conditions[i])) == result)
+            return catalog.conditions[i];
+    return 0;
+}
+
 }  // namespace
 
 for_status write_last_error(const last_error_record& record) {
@@ -85,6 +117,19 @@ for_status write_last_error(const last_error_record& record) {
         store_words(words, record);
     } while (!same(load_words(words), record));
     return 0;
+}
+
+void remember_io_message(for_status shown, int32_t result, int32_t unit, const char* file_name) {
+    thread_state* state = nullptr;
+    if (get_thread_state(&state) != 0) return;
+    io_message_record& m = state->last_message;
+    m.shown = shown;
+    m.result = result;
+    m.unit = unit;
+    size_t length = 0;
+    while (length < io_message_record::name_capacity - 1 && file_name[length] != '\0') ++length;
+    std::memcpy(m.file_name, file_name, length);
+    m.file_name[length] = '\0';
 }
 
 for_status read_last_error(last_error_record* out) {
@@ -182,6 +227,25 @@ FOR_EXPORT void for__gerror(char* buffer, int length) {
     std::snprintf(text, sizeof text, message, record.unit, name);
 #pragma GCC diagnostic pop
     fill_variable(buffer, length, text);
+}
+
+FOR_EXPORT void for__io_message(int32_t result, int32_t unit, char* buffer, int length) {
+    if (buffer == nullptr || length <= 0) return;
+    char text[1024];
+    thread_state* state = nullptr;
+    if (get_thread_state(&state) == 0 && state->last_message.shown != 0 &&
+        state->last_message.result == result && state->last_message.unit == unit) {
+        const io_message_record& m = state->last_message;
+        io_message_text(m.shown, m.unit, m.file_name, text, sizeof text);
+    } else {
+        // The statement failed before it had its unit: its message names the file "unknown".
+        io_message_text(condition_of_result(result), unit, "unknown", text, sizeof text);
+    }
+    const size_t size = static_cast<size_t>(length);
+    size_t n = std::strlen(text);
+    if (n > size) n = size;
+    std::memcpy(buffer, text, n);
+    std::memset(buffer + n, ' ', size - n);
 }
 
 FOR_EXPORT void for_errsns(int32_t* number, int32_t* system_code, int32_t* reserved1,

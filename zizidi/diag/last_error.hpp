@@ -12,4 +12,9 @@ for_status write_last_error(const last_error_record& record);
 // Copies the five words until two copies agree.
 for_status read_last_error(last_error_record* out);
 
+// Keeps what the diagnostic of an I/O error shows (or would have shown, when the statement
+// took the error itself): the condition, the unit and the file name, with the statement's
+// result. IOMSG= receives that text (for__iomsg).
+void remember_io_message(for_status shown, int32_t result, int32_t unit, const char* file_name);
+
 }  // namespace vornmd
