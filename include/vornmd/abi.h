@@ -139,7 +139,10 @@ enum for_extra_flag {
     FOR_XF_KEEP_NEGATIVE_ZERO = 1u << 0,
     FOR_XF_BUFFERED = 1u << 1,
     FOR_XF_CARRIAGE_SHIFT = 2,      /* bits 2..3: default carriage control of 6, -1, -2 */
-    FOR_XF_CARRIAGE_MASK = 3u << 2
+    FOR_XF_CARRIAGE_MASK = 3u << 2,
+    /* Data-transfer statements: one more argument follows the extra flags, the address of
+       the statement's for_transfer_specifiers. */
+    FOR_XF_SPECIFIERS = 1u << 7
 };
 
 /* Unit numbers with a meaning of their own. */
@@ -168,7 +171,8 @@ typedef struct for_keyword_item_head {
    4-byte boundary from the start; the first is a format start (opcode 1), the last a format
    end (opcode 2). Positions inside it are kept as 16-bit offsets, so it is at most
    FOR_FMT_MAX_BYTES long. Opcodes 0..27 and 29..51 are long elements, 28 the string element,
-   53..99 short elements; 52 and everything above 99 are invalid. */
+   53..99 short elements, 101..108 the edit-mode elements; 52, 100 and everything above 108
+   are invalid. */
 enum for_fmt_layout {
     FOR_FMT_MAX_BYTES = 32767,
     FOR_FMT_LONG_BYTES = 12,      /* a long element without VFE references */
@@ -178,7 +182,12 @@ enum for_fmt_layout {
     FOR_FMT_LAST_LONG = 51,
     FOR_FMT_STRING = 28,
     FOR_FMT_FIRST_SHORT = 53,
-    FOR_FMT_LAST_SHORT = 99
+    FOR_FMT_LAST_SHORT = 99,
+    /* Edit-mode elements of the decimal symbol and the rounding mode (DC, DP, RU, RD, RZ,
+       RN, RC, RP in that order), which the library's format compiler writes for run-time
+       formats: 4 bytes, the opcode and three bytes that are not examined. */
+    FOR_FMT_FIRST_MODE = 101,
+    FOR_FMT_LAST_MODE = 108
 };
 
 /* Long element: opcode, VFE flags, e, d (or m), r, w. With any VFE flag set, four
@@ -239,6 +248,23 @@ typedef struct for_text_descriptor {
     for_word length;
     const char* address;
 } for_text_descriptor;
+
+/* The specifiers of a data-transfer statement that its arguments do not carry, for the
+   newer standards' stream access and edit modes (FOR_XF_SPECIFIERS). A text of length 0 is
+   a specifier not given; a given one is matched as OPEN matches its keyword values (upper
+   case, trailing blanks removed). A specifier given overrides the unit's mode for this
+   statement only. */
+typedef struct for_transfer_specifiers {
+    int64_t position;            /* POS=: the file position to start at, 1 the first byte;
+                                    0 when not given */
+    for_text_descriptor decimal; /* DECIMAL=: COMMA, POINT */
+    for_text_descriptor round;   /* ROUND=: UP, DOWN, ZERO, NEAREST, COMPATIBLE,
+                                    PROCESSOR_DEFINED */
+    for_text_descriptor sign;    /* SIGN=: PLUS, SUPPRESS, PROCESSOR_DEFINED */
+    for_text_descriptor blank;   /* BLANK=: NULL, ZERO */
+    for_text_descriptor pad;     /* PAD=: YES, NO */
+    for_text_descriptor delim;   /* DELIM=: APOSTROPHE, QUOTE, NONE */
+} for_transfer_specifiers;
 
 /* ---- Array descriptors ----
    Built by compiled code or by for_descriptor_assign, read by the array reductions: words

@@ -30,6 +30,9 @@ struct El {
     std::string text;  // for op 28
 };
 El L(int op, int32_t r = 0, int32_t w = 0, int d = 0, int e = 0) { return {op, r, w, d, e, {}}; }
+// An edit-mode element (DC, DP, RU .. RP): the opcode and three bytes.
+El M(int op) { return {op, 0, 0, 0, 0, {}}; }
+bool is_mode_op(int op) { return op >= FOR_FMT_FIRST_MODE && op <= FOR_FMT_LAST_MODE; }
 El S(std::string text) { return {28, 0, 0, 0, 0, std::move(text)}; }
 
 Bytes layout(const std::vector<El>& elements) {
@@ -42,6 +45,8 @@ Bytes layout(const std::vector<El>& elements) {
             b.push_back(static_cast<uint8_t>(el.text.size() >> 8));
             for (char c : el.text) b.push_back(static_cast<uint8_t>(c));
             while (b.size() % 4 != 0) b.push_back(0);
+        } else if (is_mode_op(el.op)) {
+            for (int byte : {el.op, 0, 0, 0}) b.push_back(static_cast<uint8_t>(byte));
         } else {
             b.push_back(static_cast<uint8_t>(el.op));
             b.push_back(0);
@@ -61,7 +66,7 @@ Bytes compiled(const uint8_t* code) {
     size_t at = 0;
     for (;;) {
         const uint8_t op = code[at];
-        size_t size = 12;
+        size_t size = is_mode_op(op) ? 4 : 12;
         if (op == 28) {
             const size_t n = code[at + 2] | (code[at + 3] << 8);
             size = 4 + ((n + 3) & ~size_t{3});
@@ -100,6 +105,10 @@ TEST(FormatCompiler, LayoutsByteForByte) {
         {"(,I5,,)", {L(1), L(37, 1, 5, 1), L(2)}},
         {"(i5,3a4,2hAb)", {L(1), L(37, 1, 5, 1), L(29, 3, 4), S("Ab"), L(2)}},
         {"(I 1 2 . 3, F\t8 .2)", {L(1), L(37, 1, 12, 3), L(33, 1, 8, 2), L(2)}},
+        // The decimal symbol and rounding descriptors: elements of their own, 4 bytes each.
+        {"(DC,F5.1,dp,RU,RD,RZ,RN,RC,R P)",
+         {L(1), M(101), L(33, 1, 5, 1), M(102), M(103), M(104), M(105), M(106), M(107),
+          M(108), L(2)}},
         {"(BN,BZ,SP,SS,S,Q,$,\\,:)",
          {L(1), L(5), L(6), L(7), L(8), L(9), L(15), L(16), L(16), L(17), L(2)}},
         {"(T10,TL5,TR3,4X,X)",
@@ -208,9 +217,14 @@ TEST(FormatCompiler, SyntaxErrorsQuoteTheTextFromTheOffendingCharacter) {
         {"(I5*)", "*)"},
         {"(I5<)", "<)"},
         {"(I5=)", "=)"},
+        {"(R)", "R)"},
+        {"(RQ,I2)", "RQ,I2)"},
+        {"(2DC,I2)", "C,I2)"},
+        {"(F5.1 DC)", "DC)"},
         {"", ""},
         // Silent errors: error 62 without diagnostic 58.
         {"(F10)", nullptr},
+        {"(DX)", nullptr},
         {"(D8)", nullptr},
         {"(E12)", nullptr},
         {"(T)", nullptr},

@@ -362,6 +362,7 @@ TEST(FormatInterpreter, InvalidElementsAreSyntaxErrors) {
         Code().start().lng(0).end(),
         Code().start().lng(52).end(),
         Code().start().u8(100).u8(0).u8(0).u8(0).end(),
+        Code().start().u8(109).u8(0).u8(0).u8(0).end(),  // past the edit-mode elements
         Code().start().u8(0xFF).u8(0).u8(0).u8(0).end(),
         Code().start().shrt(53).end(),
         Code().start().lng(4).end(),                // a group end with no group open

@@ -129,7 +129,7 @@ TEST(OpenStatement, KeywordWordsAndCodes) {
             int32_t value;
             int expected;
         } codes[] = {
-            {3, 1, 48},   {1, 1, 48},   {72, 1, 48},  {-5, 1, 48},
+            {3, 1, 48},   {1, 1, 48},   {77, 1, 48},  {-5, 1, 48},
             {open_key::status, 9, 48},  {open_key::access, 7, 48},
             {open_key::form, 5, 48},    {open_key::record_type, 8, 48},
             {open_key::carriage_control, 4, 48},  {open_key::share, 6, 48},

@@ -18,3 +18,19 @@
         va_end(name##_arguments);                                \
     }                                                            \
     static_assert(true, "a statement follows")
+
+// Declares `uint32_t name` as VORNMD_EXTRA_FLAGS does, and `const for_transfer_specifiers*
+// specifiers`: the statement's further specifiers, one more argument after the extra flags
+// when they have FOR_XF_SPECIFIERS, else null.
+#define VORNMD_EXTRA_ARGUMENTS(name, specifiers, flags, last)                                \
+    uint32_t name = 0;                                                                       \
+    const for_transfer_specifiers* specifiers = nullptr;                                     \
+    if ((flags) & FOR_SF_EXTRA) {                                                            \
+        va_list name##_arguments;                                                            \
+        va_start(name##_arguments, last);                                                    \
+        name = va_arg(name##_arguments, uint32_t) & 0xFFu;                                   \
+        if (name & FOR_XF_SPECIFIERS)                                                        \
+            specifiers = va_arg(name##_arguments, const for_transfer_specifiers*);           \
+        va_end(name##_arguments);                                                            \
+    }                                                                                        \
+    static_assert(true, "a statement follows")

@@ -58,6 +58,9 @@ inline constexpr uint32_t write_only = 1u << 6;
 inline constexpr uint32_t pad = 1u << 7;
 inline constexpr uint32_t newer_rules = 1u << 8;
 inline constexpr uint32_t has_eor = 1u << 12;
+// Connected for stream access (ACCESS='STREAM'): sequential, the file a string of bytes
+// that POS= may address; unformatted, the BINARY form whose writes never cut the file.
+inline constexpr uint32_t stream_access = 1u << 10;
 // The two formatted-input options of the statement in progress, as the flags word passes
 // them (FOR_SF_FMT_INPUT_OPTIONS); kept for the statement, no conversion reads them yet.
 inline constexpr uint32_t fmt_input_options = 3u << 14;
@@ -140,6 +143,17 @@ inline constexpr uint8_t unassigned_5 = 5, unassigned_range_first = 11,
 // Bytes allocated (zero-filled) for a statement block.
 inline constexpr size_t stmt_block_size = sizeof(stmt_block);
 
+// One set of edit modes, each a value of the OPEN keyword's table (open_value::decimal,
+// ::round, ::sign, ::blank, ::pad, ::delim) or 0 when not given.
+struct edit_modes {
+    uint8_t decimal;
+    uint8_t round;
+    uint8_t sign;
+    uint8_t blank;
+    uint8_t pad;
+    uint8_t delim;
+};
+
 struct lub {
     // Lock words of a unit that lives in a bucket (units >= 100); never cleared by a reset.
     plat::handle unit_mutex;
@@ -220,8 +234,20 @@ struct lub {
         uint8_t direct_binary;     // direct BINARY: items run on into the following records
         uint8_t spare;
     } unformatted;
+    // Edit modes of the formatted and list-directed statements. unit_modes holds what the
+    // OPEN gave (decimal, round, sign); statement_modes those in force for the statement in
+    // progress: set at its start from the unit's and its own specifiers, where blank, pad
+    // and delim are the statement's own (0: the unit's BLANK=, PAD= and DELIM=).
+    edit_modes unit_modes;
+    edit_modes statement_modes;
     // Fields of the transfer and positioning layers follow here as they are added.
 };
+
+// A unit of unformatted stream access: a WRITE overwrites bytes in place and leaves the
+// rest of the file as it is.
+inline bool is_unformatted_stream(const lub* u) {
+    return (u->option_flags & option_flag::stream_access) && !(u->open_flags & open_flag::formatted);
+}
 
 // The record number of a unit whose position is not known (after positioning at the end of
 // its file): low word 0x80000000, high word -1.

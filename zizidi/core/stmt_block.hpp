@@ -13,6 +13,12 @@ struct lub;
 // Edit modes of the format state.
 namespace edit_mode {
 inline constexpr uint32_t bn = 1u << 0, bz = 1u << 1, sp = 1u << 2, ss = 1u << 3, s = 1u << 4;
+// DC: the decimal symbol is the comma (DP clears it).
+inline constexpr uint32_t dc = 1u << 5;
+// RU, RD, RZ, RN, RC, RP: the rounding mode in bits 8..10, numbered as ROUND='UP' .. ROUND=
+// 'PROCESSOR_DEFINED' are in the OPEN value table (1..6); 0 when none is in force.
+inline constexpr uint32_t round_shift = 8;
+inline constexpr uint32_t round_mask = 7u << round_shift;
 }
 // Marks of the format state.
 namespace format_mark {
@@ -121,6 +127,8 @@ inline constexpr int32_t list_inline_staging_bytes = 128;
 
 // State of a list-directed WRITE.
 struct list_output_state {
+    uint32_t modes;             // the statement's DC, rounding and sign modes (edit_mode bits)
+    uint8_t delim_char;         // the delimiter of character values under DELIM=, or 0
     bool start_of_record;
     int32_t room;
     for_status deferred_error;
@@ -157,7 +165,12 @@ struct list_input_state {
     int32_t saved_length[2];
     uint32_t saved_flags[2];
     uint8_t imaginary_action;   // what the imaginary half of a complex item receives
-    bool after_comma;           // the last thing consumed was a comma, or nothing yet
+    // The value separator and the decimal symbol: "," and ".", or under DECIMAL='COMMA'
+    // ";" and ","; and the statement's DC and rounding modes (edit_mode bits).
+    uint8_t separator;
+    uint8_t decimal_symbol;
+    uint32_t modes;
+    bool after_comma;           // the last thing consumed was a separator, or nothing yet
     bool internal;
     bool undelimited_allowed;   // character values without delimiters are accepted
     uint8_t columns_skipped;    // columns a record begins with that no value is read from

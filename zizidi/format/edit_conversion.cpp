@@ -8,6 +8,7 @@
 #include "zizidi/core/lub.hpp"
 #include "zizidi/diag/for_diags.hpp"
 #include "zizidi/format/for_intrp_fmt.hpp"
+#include "zizidi/io/open_request.hpp"
 
 namespace vornmd {
 namespace {
@@ -182,12 +183,14 @@ inline for_status output_status(int32_t s) {
 
 struct output_options {
     uint32_t marks;
+    uint32_t modes;
     bool sp;
     bool keep_negative_zero;
     bool newer_rules;
 };
 inline output_options options_of(const stmt_block* block) {
-    output_options o{block->edit_options, (block->fmt.modes & edit_mode::sp) != 0, false, false};
+    output_options o{block->edit_options, block->fmt.modes, (block->fmt.modes & edit_mode::sp) != 0,
+                     false, false};
     o.keep_negative_zero = (o.marks & edit_option::keep_negative_zero) != 0;
     o.newer_rules = (o.marks & edit_option::newer_rules) != 0;
     if (const lub* unit = block->owner)
@@ -263,12 +266,32 @@ for_status output_bits(item_class c, const desc_item& item, int32_t w, int32_t m
     return output_status(s);
 }
 
+// The digit generator's rounding for the RU, RD, RZ, RN, RC and RP modes: nearest with ties
+// to even is its own default, which RN and RP keep.
+inline int32_t output_rounding(uint32_t modes) {
+    switch ((modes & edit_mode::round_mask) >> edit_mode::round_shift) {
+    case open_value::round::up: return CVT_FLOAT_ROUND_UP;
+    case open_value::round::down: return CVT_FLOAT_ROUND_DOWN;
+    case open_value::round::zero: return CVT_FLOAT_ROUND_TOWARD_ZERO;
+    case open_value::round::compatible: return CVT_FLOAT_ROUND_NEAREST_AWAY;
+    default: return 0;
+    }
+}
+
+// Under DC the decimal symbol of a field written is the comma. A real field holds at most
+// one period, and only as its decimal symbol.
+inline void use_decimal_comma(char* field, int32_t w) {
+    if (w <= 0) return;
+    if (void* point = std::memchr(field, '.', static_cast<size_t>(w))) *static_cast<char*>(point) = ',';
+}
+
 [[gnu::always_inline]] inline for_status output_real(item_class c, const void* p,
                                                     const format_state& f, descriptor_info desc,
                                                     const output_options& o, char* out) {
     int32_t flags = float_form_flags(desc.kind);
     if (desc.explicit_exponent) flags |= CVT_FLOAT_EXPLICIT_EXPONENT;
     if (o.sp) flags |= CVT_FLOAT_PLUS_SIGN;
+    if (o.modes & edit_mode::round_mask) flags |= output_rounding(o.modes);
     int32_t options = o.keep_negative_zero ? CVT_FLOAT_KEEP_NEGATIVE_ZERO : 0;
     int32_t digit_limit = 0;
     int32_t e = f.e;
@@ -293,6 +316,7 @@ for_status output_bits(item_class c, const desc_item& item, int32_t w, int32_t m
                                     CVT_FLOAT_RESERVED_DEFAULT, options)
             : cvt_ieee_t_to_text_ex(p, f.w, f.scale, f.d, digit_limit, e, flags, out,
                                     CVT_FLOAT_RESERVED_DEFAULT, options);
+    if (o.modes & edit_mode::dc) use_decimal_comma(out, f.w);
     return output_status(s);
 }
 

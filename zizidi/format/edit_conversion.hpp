@@ -10,9 +10,11 @@
 #include "vornmd/vornmd.h"
 #include "zizidi/core/fast_path.hpp"
 #include "zizidi/core/for_desc_item.hpp"
+#include "zizidi/core/lub.hpp"
 #include "zizidi/core/stmt_block.hpp"
 #include "zizidi/diag/conditions.hpp"
 #include "zizidi/format/for_intrp_fmt.hpp"
+#include "zizidi/io/open_request.hpp"
 
 namespace vornmd {
 
@@ -31,6 +33,22 @@ for_status edit_output(stmt_block* block, const desc_item& item, uint8_t* destin
 // stored.
 // Q stores nothing and returns 0 (the formatted statement counts the characters left).
 for_status edit_input(stmt_block* block, const uint8_t* field, const desc_item& item);
+
+// The format modes a statement starts in from its edit modes (lub::statement_modes): DC for
+// DECIMAL='COMMA', the rounding mode of ROUND=, SP, SS or S for SIGN=.
+inline uint32_t initial_edit_modes(const edit_modes& m) {
+    uint32_t modes = 0;
+    if (m.decimal == open_value::decimal::comma) modes |= edit_mode::dc;
+    if (m.round <= open_value::round::processor_defined)
+        modes |= uint32_t{m.round} << edit_mode::round_shift;
+    switch (m.sign) {
+    case open_value::sign::plus: modes |= edit_mode::sp; break;
+    case open_value::sign::suppress: modes |= edit_mode::ss; break;
+    case open_value::sign::processor_defined: modes |= edit_mode::s; break;
+    default: break;
+    }
+    return modes;
+}
 
 // ---- REAL input: decided here for every caller ----
 // edit_input's REAL descriptors, the formatted READ's field inside the record and the
@@ -73,12 +91,30 @@ constexpr int32_t float_input_flags_of_marks(uint32_t marks) {
     if (fast_paths && (marks & float_input_marks) == 0) return 0;  // short way: no mark set
     return float_input_flags_of_marks(marks);
 }
-// The input flags for the block's modes (BN) and marks.
+// The input flags of the decimal comma and of the RU, RD, RZ, RN, RC and RP modes: the
+// engine's nearest takes a value halfway between two binary values away from zero, as RC
+// asks (and as RN and RP may).
+inline int32_t input_mode_flags(uint32_t modes) {
+    int32_t flags = (modes & edit_mode::dc) ? CVT_FIN_DECIMAL_COMMA : 0;
+    switch ((modes & edit_mode::round_mask) >> edit_mode::round_shift) {
+    case open_value::round::up: flags |= CVT_FIN_ROUND_UP << CVT_FIN_ROUNDING_SHIFT; break;
+    case open_value::round::down: flags |= CVT_FIN_ROUND_DOWN << CVT_FIN_ROUNDING_SHIFT; break;
+    case open_value::round::zero:
+        flags |= CVT_FIN_ROUND_TOWARD_ZERO << CVT_FIN_ROUNDING_SHIFT;
+        break;
+    default: break;
+    }
+    return flags;
+}
+// The input flags for the block's modes (BN, DC, the rounding mode) and marks.
 [[gnu::always_inline]] inline int32_t float_input_flags(const stmt_block* block) {
-    const int32_t blanks = (block->fmt.modes & edit_mode::bn) ? CVT_FIN_BLANKS_IGNORED : 0;
+    const uint32_t modes = block->fmt.modes;
+    const int32_t blanks = (modes & edit_mode::bn) ? CVT_FIN_BLANKS_IGNORED : 0;
+    const int32_t mode_flags = input_mode_flags(modes);
     const uint32_t marks = block->edit_options;
-    if (fast_paths && (marks & float_input_marks) == 0) return blanks;  // short way: no mark set
-    return blanks | float_input_flags_of_marks(marks);
+    if (fast_paths && (marks & float_input_marks) == 0)
+        return blanks | mode_flags;  // short way: no mark set
+    return blanks | mode_flags | float_input_flags_of_marks(marks);
 }
 // What a statement makes of an input conversion's status: 0, or cond::input_conversion.
 [[gnu::always_inline]] constexpr for_status edit_input_status(int32_t s) {

@@ -132,6 +132,32 @@ struct compiler {
         return s;
     }
 
+    // An edit-mode element (DC, DP, RU .. RP): the opcode and three unused bytes.
+    for_status emit_mode(uint8_t op) {
+        if (for_status s = reserve(FOR_FMT_SHORT_BYTES)) return s;
+        const for_fmt_short el{op, {0, 0, 0}};
+        std::memcpy(buffer + used, &el, sizeof el);
+        used += FOR_FMT_SHORT_BYTES;
+        clear_pending();
+        return 0;
+    }
+
+    // DC and DP after a D, RU, RD, RZ, RN, RC and RP after an R: the mode element when the
+    // letter stands alone and is followed by one of its second letters, else 0.
+    uint8_t mode_of_pair(char first, char second) const {
+        if (!letter_alone()) return 0;
+        if (first == 'D') return second == 'C' ? fmt_op::dc : second == 'P' ? fmt_op::dp : 0;
+        switch (second) {
+        case 'U': return fmt_op::ru;
+        case 'D': return fmt_op::rd;
+        case 'Z': return fmt_op::rz;
+        case 'N': return fmt_op::rn;
+        case 'C': return fmt_op::rc;
+        case 'P': return fmt_op::rp;
+        default: return 0;
+        }
+    }
+
     for_status emit_string(const char* s, size_t n) {
         if (n > 0xFFFFu) return cond::format_syntax;
         const uint32_t padded = static_cast<uint32_t>((n + 3) & ~size_t{3});
@@ -286,7 +312,23 @@ for_status compiler::character(char c) {
         clear_pending();
         return 0;
     }
+    case 'R': {
+        size_t at = 0;
+        const uint8_t mode = mode_of_pair('R', peek_letter(&at));
+        if (mode == 0) return syntax_at(pos);
+        if (for_status s = emit_mode(mode)) return s;
+        pos = at + 1;
+        return 0;
+    }
     case 'A': case 'D': case 'F': case 'G': case 'L': case 'I': case 'O': case 'Z': {
+        if (c == 'D') {
+            size_t at = 0;
+            if (const uint8_t mode = mode_of_pair('D', peek_letter(&at))) {
+                if (for_status s = emit_mode(mode)) return s;
+                pos = at + 1;
+                return 0;
+            }
+        }
         if (pending >= 0 || signed_pending) return syntax_at(pos);
         uint8_t op = 0;
         switch (c) {

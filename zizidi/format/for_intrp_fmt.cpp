@@ -152,8 +152,11 @@ for_status read_element(const format_state& f, const uint8_t* at, element* el) {
             break;
         case operands::scale: el->w = static_cast<int8_t>(at[2]); break;
         }
+    } else if (code >= FOR_FMT_FIRST_MODE && code <= FOR_FMT_LAST_MODE) {
+        el->op = code;
+        el->size = FOR_FMT_SHORT_BYTES;
     } else {
-        return cond::format_syntax;  // 52 and everything above 99
+        return cond::format_syntax;  // 52, 100 and everything above 108
     }
     if (offset + el->size > FOR_FMT_MAX_BYTES) return cond::format_syntax;
     return 0;
@@ -494,6 +497,14 @@ for_status next_descriptor(lub* unit) {
             continue;
         case fmt_op::s:
             f.modes = (f.modes & ~(edit_mode::sp | edit_mode::ss)) | edit_mode::s;
+            continue;
+        case fmt_op::dc: f.modes |= edit_mode::dc; continue;
+        case fmt_op::dp: f.modes &= ~edit_mode::dc; continue;
+        case fmt_op::ru: case fmt_op::rd: case fmt_op::rz: case fmt_op::rn: case fmt_op::rc:
+        case fmt_op::rp:
+            // RU..RP in the order of the ROUND= values UP..PROCESSOR_DEFINED.
+            f.modes = (f.modes & ~edit_mode::round_mask) |
+                      (uint32_t{el.op - fmt_op::ru + 1u} << edit_mode::round_shift);
             continue;
         case fmt_op::p:
             if (el.w < -128 || el.w > 127) return cond::format_syntax;

@@ -18,6 +18,9 @@ inline constexpr uint8_t invalid = 0, format_start = 1, format_end = 2, group_st
                          gwe = 35, iw = 36, iwm = 37, lw = 38, ow = 39, owm = 40, zw = 41,
                          zwm = 42, b = 43, bw = 44, bwm = 45, enw = 46, enwd = 47, enwde = 48,
                          esw = 49, eswd = 50, eswde = 51;
+// The edit-mode elements keep their own numbers (FOR_FMT_FIRST_MODE..FOR_FMT_LAST_MODE).
+inline constexpr uint8_t dc = 101, dp = 102, ru = 103, rd = 104, rz = 105, rn = 106, rc = 107,
+                         rp = 108;
 }
 
 // Runs control elements and stops at the next element the statement handles. Works on

@@ -81,10 +81,12 @@ for_status fmt_input_field(fmt_call& c, const fmt_value& v, bool* eor_after) {
     uint8_t stack[scratch_on_stack];
     uint8_t* scratch = nullptr;
 
-    const void* comma = !is_a && reach > 0 ? std::memchr(cursor, ',', static_cast<size_t>(reach))
+    // Under DC the comma is the decimal symbol and a semicolon separates values instead.
+    const int separator = (f.modes & edit_mode::dc) ? ';' : ',';
+    const void* comma = !is_a && reach > 0 ? std::memchr(cursor, separator, static_cast<size_t>(reach))
                                            : nullptr;
     if (comma != nullptr) {
-        // A comma ends the field early and is consumed with it.
+        // A separator ends the field early and is consumed with it.
         field_width = static_cast<int32_t>(static_cast<const uint8_t*>(comma) - cursor);
         consumed = field_width + 1;
         counted = field_width + 1;
@@ -174,8 +176,9 @@ using namespace vornmd;
 extern "C" FOR_EXPORT int for_read_seq_fmt(for_word* frame, int32_t unit, uint32_t flags,
                                            const uint8_t* desc, const for_word* addr,
                                            const void* format, ...) {
-    VORNMD_EXTRA_FLAGS(extra, flags, format);
-    return fmt_start<family::read_seq_formatted>(frame, unit, flags, extra, desc, addr, format);
+    VORNMD_EXTRA_ARGUMENTS(extra, specifiers, flags, format);
+    return fmt_start<family::read_seq_formatted>(frame, unit, flags, extra, specifiers, desc, addr,
+                                                 format);
 }
 
 extern "C" FOR_EXPORT int for_read_seq_fmt_xmit(for_word* frame, const uint8_t* desc,

@@ -236,8 +236,9 @@ using namespace vornmd;
 extern "C" FOR_EXPORT int for_write_seq_fmt(for_word* frame, int32_t unit, uint32_t flags,
                                             const uint8_t* desc, const for_word* addr,
                                             const void* format, ...) {
-    VORNMD_EXTRA_FLAGS(extra, flags, format);
-    return fmt_start<family::write_seq_formatted>(frame, unit, flags, extra, desc, addr, format);
+    VORNMD_EXTRA_ARGUMENTS(extra, specifiers, flags, format);
+    return fmt_start<family::write_seq_formatted>(frame, unit, flags, extra, specifiers, desc, addr,
+                                                  format);
 }
 
 extern "C" FOR_EXPORT int for_write_seq_fmt_xmit(for_word* frame, const uint8_t* desc,

@@ -33,9 +33,15 @@ using namespace vornmd;
 
 namespace {
 
-// The 32-bit forms always hand an extra flag word on: the caller's, or 0.
-uint32_t widened_extra(uint32_t* flags, va_list args) {
-    if (*flags & FOR_SF_EXTRA) return va_arg(args, unsigned int);
+// The 32-bit forms always hand an extra flag word on: the caller's, or 0; and the
+// statement's specifiers when the caller's extra flags announce them.
+uint32_t widened_extra(uint32_t* flags, va_list args, const for_transfer_specifiers** specifiers) {
+    *specifiers = nullptr;
+    if (*flags & FOR_SF_EXTRA) {
+        const uint32_t extra = va_arg(args, unsigned int) & 0xFFu;
+        if (extra & FOR_XF_SPECIFIERS) *specifiers = va_arg(args, const for_transfer_specifiers*);
+        return extra;
+    }
     *flags |= FOR_SF_EXTRA;
     return 0;
 }
@@ -45,17 +51,17 @@ uint32_t widened_extra(uint32_t* flags, va_list args) {
 extern "C" FOR_EXPORT int for_write_dir_fmt_i8(for_word* frame, int32_t unit, uint32_t flags,
                                                const uint8_t* desc, const for_word* addr,
                                                int64_t record, const void* format, ...) {
-    VORNMD_EXTRA_FLAGS(extra, flags, format);
-    return fmt_start<family::write_direct_formatted>(frame, unit, flags, extra, desc, addr, format,
-                                                     record);
+    VORNMD_EXTRA_ARGUMENTS(extra, specifiers, flags, format);
+    return fmt_start<family::write_direct_formatted>(frame, unit, flags, extra, specifiers, desc,
+                                                     addr, format, record);
 }
 
 extern "C" FOR_EXPORT int for_read_dir_fmt_i8(for_word* frame, int32_t unit, uint32_t flags,
                                               const uint8_t* desc, const for_word* addr,
                                               int64_t record, const void* format, ...) {
-    VORNMD_EXTRA_FLAGS(extra, flags, format);
-    return fmt_start<family::read_direct_formatted>(frame, unit, flags, extra, desc, addr, format,
-                                                    record);
+    VORNMD_EXTRA_ARGUMENTS(extra, specifiers, flags, format);
+    return fmt_start<family::read_direct_formatted>(frame, unit, flags, extra, specifiers, desc,
+                                                    addr, format, record);
 }
 
 extern "C" FOR_EXPORT int for_write_dir_fmt(for_word* frame, int32_t unit, uint32_t flags,
@@ -63,10 +69,11 @@ extern "C" FOR_EXPORT int for_write_dir_fmt(for_word* frame, int32_t unit, uint3
                                             int32_t record, const void* format, ...) {
     va_list args;
     va_start(args, format);
-    const uint32_t extra = widened_extra(&flags, args);
+    const for_transfer_specifiers* specifiers = nullptr;
+    const uint32_t extra = widened_extra(&flags, args, &specifiers);
     va_end(args);
-    return for_write_dir_fmt_i8(frame, unit, flags, desc, addr, static_cast<int64_t>(record),
-                                format, extra);
+    return fmt_start<family::write_direct_formatted>(frame, unit, flags, extra, specifiers, desc,
+                                                     addr, format, static_cast<int64_t>(record));
 }
 
 extern "C" FOR_EXPORT int for_read_dir_fmt(for_word* frame, int32_t unit, uint32_t flags,
@@ -74,16 +81,18 @@ extern "C" FOR_EXPORT int for_read_dir_fmt(for_word* frame, int32_t unit, uint32
                                            int32_t record, const void* format, ...) {
     va_list args;
     va_start(args, format);
-    const uint32_t extra = widened_extra(&flags, args);
+    const for_transfer_specifiers* specifiers = nullptr;
+    const uint32_t extra = widened_extra(&flags, args, &specifiers);
     va_end(args);
-    return for_read_dir_fmt_i8(frame, unit, flags, desc, addr, static_cast<int64_t>(record),
-                               format, extra);
+    return fmt_start<family::read_direct_formatted>(frame, unit, flags, extra, specifiers, desc,
+                                                    addr, format, static_cast<int64_t>(record));
 }
 
 extern "C" FOR_EXPORT int for_rewrite_fmt(for_word* frame, int32_t unit, uint32_t flags,
                                           const uint8_t* desc, const for_word* addr,
                                           const void* format) {
-    return fmt_start<family::rewrite_formatted>(frame, unit, flags, 0, desc, addr, format);
+    return fmt_start<family::rewrite_formatted>(frame, unit, flags, 0, nullptr, desc, addr,
+                                                format);
 }
 
 extern "C" FOR_EXPORT int for_write_dir_fmt_xmit(for_word* frame, const uint8_t* desc,

@@ -168,16 +168,16 @@ using namespace vornmd;
 
 extern "C" FOR_EXPORT int for_write_int_fmt(for_word* frame, uint32_t flags, const uint8_t* desc,
                                             const for_word* addr, const void* format, ...) {
-    VORNMD_EXTRA_FLAGS(extra, flags, format);
-    return fmt_start<family::write_internal>(frame, FOR_UNIT_INTERNAL, flags, extra, desc, addr,
-                                             format);
+    VORNMD_EXTRA_ARGUMENTS(extra, specifiers, flags, format);
+    return fmt_start<family::write_internal>(frame, FOR_UNIT_INTERNAL, flags, extra, specifiers,
+                                             desc, addr, format);
 }
 
 extern "C" FOR_EXPORT int for_read_int_fmt(for_word* frame, uint32_t flags, const uint8_t* desc,
                                            const for_word* addr, const void* format, ...) {
-    VORNMD_EXTRA_FLAGS(extra, flags, format);
-    return fmt_start<family::read_internal>(frame, FOR_UNIT_INTERNAL, flags, extra, desc, addr,
-                                            format);
+    VORNMD_EXTRA_ARGUMENTS(extra, specifiers, flags, format);
+    return fmt_start<family::read_internal>(frame, FOR_UNIT_INTERNAL, flags, extra, specifiers,
+                                            desc, addr, format);
 }
 
 extern "C" FOR_EXPORT int for_write_int_fmt_xmit(for_word* frame, const uint8_t* desc,

@@ -503,7 +503,8 @@ static int run_items(fmt_call& c) {
 }
 
 template <family F>
-int fmt_start(for_word* frame, int32_t unit, uint32_t flags, uint32_t extra, const uint8_t* desc,
+int fmt_start(for_word* frame, int32_t unit, uint32_t flags, uint32_t extra,
+              const for_transfer_specifiers* specifiers, const uint8_t* desc,
               const for_word* addr, const void* format, int64_t record) {
     using traits = family_traits<F>;
     constexpr transfer_medium medium = traits::medium;
@@ -512,7 +513,7 @@ int fmt_start(for_word* frame, int32_t unit, uint32_t flags, uint32_t extra, con
         if (existing == nullptr || !(existing->open_flags & open_flag::connected))
             return for__error_before_unit(cond::no_current_record, flags, unit);
     }
-    const start_result r = start_statement<F>(frame, unit, flags, extra);
+    const start_result r = start_statement<F>(frame, unit, flags, extra, specifiers);
     if (r.unit == nullptr) return r.status;
     lub* u = r.unit;
 
@@ -554,7 +555,11 @@ int fmt_start(for_word* frame, int32_t unit, uint32_t flags, uint32_t extra, con
     s.dollar = false;
     s.counting_size = false;
     s.newer_rules = (flags & FOR_SF_NEWER_RULES) != 0;
-    s.pad = traits::is_internal ? s.newer_rules : (u->option_flags & option_flag::pad) != 0;
+    // The statement's PAD= and BLANK= (or the unit's) over the defaults of the medium.
+    const edit_modes& modes = u->statement_modes;
+    s.pad = modes.pad != 0          ? modes.pad == open_value::pad::yes
+            : traits::is_internal ? s.newer_rules
+                                  : (u->option_flags & option_flag::pad) != 0;
     uint32_t options = 0;
     if (s.newer_rules) options |= edit_option::newer_rules;
     if (flags & flags_g_list_style) options |= edit_option::list_style_g;
@@ -576,14 +581,18 @@ int fmt_start(for_word* frame, int32_t unit, uint32_t flags, uint32_t extra, con
     start_format(&b->fmt, code);
 
     if constexpr (traits::is_read) {
-        const bool zero = traits::is_internal ? (flags & FOR_SF_BLANK_ZERO) != 0
-                                              : (u->open_flags & open_flag::blank_null) == 0;
+        const bool zero = modes.blank != 0          ? modes.blank == open_value::blank::zero
+                          : traits::is_internal ? (flags & FOR_SF_BLANK_ZERO) != 0
+                                                : (u->open_flags & open_flag::blank_null) == 0;
         b->fmt.modes = zero ? edit_mode::bz : edit_mode::bn;
         b->fmt.positioning = s.pad ? fmt_positioning::pending_columns : fmt_positioning::plain;
     } else {
         b->fmt.positioning = medium == transfer_medium::sequential ? fmt_positioning::output_grows
                                                                    : fmt_positioning::plain;
     }
+
+    // DECIMAL=, ROUND= and SIGN= start the format in their modes.
+    b->fmt.modes |= initial_edit_modes(modes);
 
     for_status st = 0;
     if constexpr (medium == transfer_medium::sequential) {
@@ -601,26 +610,26 @@ int fmt_start(for_word* frame, int32_t unit, uint32_t flags, uint32_t extra, con
 }
 
 template int fmt_start<family::write_seq_formatted>(for_word*, int32_t, uint32_t, uint32_t,
-                                                    const uint8_t*, const for_word*, const void*,
-                                                    int64_t);
+                                                    const for_transfer_specifiers*, const uint8_t*,
+                                                    const for_word*, const void*, int64_t);
 template int fmt_start<family::read_seq_formatted>(for_word*, int32_t, uint32_t, uint32_t,
-                                                   const uint8_t*, const for_word*, const void*,
-                                                   int64_t);
+                                                   const for_transfer_specifiers*, const uint8_t*,
+                                                   const for_word*, const void*, int64_t);
 template int fmt_start<family::write_direct_formatted>(for_word*, int32_t, uint32_t, uint32_t,
-                                                       const uint8_t*, const for_word*,
-                                                       const void*, int64_t);
+                                                       const for_transfer_specifiers*, const uint8_t*,
+                                                       const for_word*, const void*, int64_t);
 template int fmt_start<family::read_direct_formatted>(for_word*, int32_t, uint32_t, uint32_t,
-                                                      const uint8_t*, const for_word*,
-                                                      const void*, int64_t);
+                                                      const for_transfer_specifiers*, const uint8_t*,
+                                                      const for_word*, const void*, int64_t);
 template int fmt_start<family::rewrite_formatted>(for_word*, int32_t, uint32_t, uint32_t,
-                                                  const uint8_t*, const for_word*, const void*,
-                                                  int64_t);
+                                                  const for_transfer_specifiers*, const uint8_t*,
+                                                  const for_word*, const void*, int64_t);
 template int fmt_start<family::write_internal>(for_word*, int32_t, uint32_t, uint32_t,
-                                               const uint8_t*, const for_word*, const void*,
-                                               int64_t);
+                                               const for_transfer_specifiers*, const uint8_t*,
+                                               const for_word*, const void*, int64_t);
 template int fmt_start<family::read_internal>(for_word*, int32_t, uint32_t, uint32_t,
-                                              const uint8_t*, const for_word*, const void*,
-                                              int64_t);
+                                              const for_transfer_specifiers*, const uint8_t*,
+                                              const for_word*, const void*, int64_t);
 
 int fmt_xmit(for_word* frame, const uint8_t* desc, const for_word* addr) {
     lub* u = frame != nullptr ? reinterpret_cast<lub*>(frame[FOR_FRAME_LUB]) : nullptr;

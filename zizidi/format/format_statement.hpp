@@ -48,10 +48,12 @@ struct fmt_call {
 };
 
 // The start of a formatted statement of family F (format_statement.cpp instantiates it for
-// every formatted family); `record` is the record number of a direct-access statement.
-// Returns what compiled code receives.
+// every formatted family); `specifiers` (null when the statement passes none) are its POS=,
+// DECIMAL=, ROUND=, SIGN=, BLANK=, PAD= and DELIM=; `record` is the record number of a
+// direct-access statement. Returns what compiled code receives.
 template <family F>
-int fmt_start(for_word* frame, int32_t unit, uint32_t flags, uint32_t extra, const uint8_t* desc,
+int fmt_start(for_word* frame, int32_t unit, uint32_t flags, uint32_t extra,
+              const for_transfer_specifiers* specifiers, const uint8_t* desc,
               const for_word* addr, const void* format, int64_t record = 0);
 // Transfer call of every formatted statement.
 int fmt_xmit(for_word* frame, const uint8_t* desc, const for_word* addr);

@@ -11,9 +11,9 @@
 namespace vornmd {
 
 // The short way of fmt_input_value for a REAL(8) under D, E, EN, ES, F or G with a width
-// whose field lies inside the record: no padding and no record end to check, only a comma
-// that ends the field early. False, with nothing done, for every other value or field (and
-// always in the general build); else the status in *status (0 or 64).
+// whose field lies inside the record: no padding and no record end to check, only a
+// separator that ends the field early. False, with nothing done, for every other value or
+// field (and always in the general build); else the status in *status (0 or 64).
 // Reference: fmt_input_field, which reads the same value with the same status and cursor.
 [[gnu::always_inline]] inline bool fmt_input_real8_in_record(fmt_call& c, const fmt_value& v,
                                                               for_status* status) {
@@ -31,7 +31,9 @@ namespace vornmd {
     int32_t field_width = w;
     int32_t consumed = w;
     if (w > 0) {
-        if (const void* comma = __builtin_memchr(cursor, ',', static_cast<size_t>(w))) {
+        // The semicolon separates when the comma is the decimal symbol.
+        const int separator = (f.modes & edit_mode::dc) ? ';' : ',';
+        if (const void* comma = __builtin_memchr(cursor, separator, static_cast<size_t>(w))) {
             field_width = static_cast<int32_t>(static_cast<const uint8_t*>(comma) - cursor);
             consumed = field_width + 1;
         }

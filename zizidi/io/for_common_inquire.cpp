@@ -101,8 +101,10 @@ for_status fill_common_results(inquire_state& st) {
                      __LINE__))
         return cond::internal_error;
     put_text(slot[open_key::mode], connected ? access_rights_word(unit) : word_unknown);
+    // An unformatted stream unit has the BINARY layout but was asked for as UNFORMATTED.
     put_text(slot[open_key::binary],
-             connected ? yes_no((unit->option_flags & option_flag::binary) != 0) : word_unknown);
+             connected ? yes_no((unit->option_flags & option_flag::binary) != 0 && !is_unformatted_stream(unit))
+                       : word_unknown);
     put_text(slot[open_key::share], connected ? share_word(unit) : word_unknown);
     if (slot[open_key::convert].given) {
         const char* word = connected ? convert_word(unit) : word_unknown;

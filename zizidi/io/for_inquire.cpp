@@ -8,6 +8,7 @@
 #include "zizidi/core/for_lub_mgt.hpp"
 #include "zizidi/diag/for_diags.hpp"
 #include "zizidi/io/inquire.hpp"
+#include "zizidi/io/positioning.hpp"
 #include "zizidi/io/transfer_statement.hpp"
 #include "zizidi/platform/platform.hpp"
 
@@ -25,7 +26,7 @@ constexpr result_kind kind_of(int code) {
         return result_kind::input;
     case open_key::recl: case open_key::exist: case open_key::named: case open_key::nextrec:
     case open_key::number: case open_key::opened: case open_key::block_size:
-    case open_key::iofocus:
+    case open_key::iofocus: case open_key::position_in_file:
         return result_kind::number;
     case open_key::access: case open_key::blank: case open_key::carriage_control:
     case open_key::form: case open_key::organization: case open_key::record_type:
@@ -34,6 +35,7 @@ constexpr result_kind kind_of(int code) {
     case open_key::action: case open_key::delim: case open_key::pad: case open_key::position:
     case open_key::read: case open_key::readwrite: case open_key::write: case open_key::mode:
     case open_key::share: case open_key::binary: case open_key::buffering:
+    case open_key::decimal: case open_key::round: case open_key::sign: case open_key::stream:
         return result_kind::text;
     default:
         return result_kind::none;
@@ -162,7 +164,8 @@ const char* access_word(const inquire_state& st) {
     if (inquire_connected(st)) {
         const uint32_t open = st.unit->open_flags;
         uint32_t value = 0;
-        if (open & open_flag::sequential) value = open_value::access::sequential;
+        if (st.unit->option_flags & option_flag::stream_access) value = open_value::access::stream;
+        else if (open & open_flag::sequential) value = open_value::access::sequential;
         else if (open & open_flag::direct) value = open_value::access::direct;
         else if (open & open_flag::keyed) value = open_value::access::keyed;
         if (value != 0) return keyword_value_word(open_key::access, value);
@@ -174,6 +177,7 @@ const char* form_word(const inquire_state& st) {
     auto word = [](uint32_t value) { return keyword_value_word(open_key::form, value); };
     if (const lub* u = st.unit) {
         if (u->open_flags & open_flag::formatted) return word(open_value::form::formatted);
+        if (is_unformatted_stream(u)) return word(open_value::form::unformatted);
         if (u->option_flags & option_flag::binary) return word(open_value::form::binary);
         if ((u->open_flags & open_flag::unformatted) || (u->option_flags & option_flag::compat_layout))
             return word(open_value::form::unformatted);
@@ -209,6 +213,39 @@ const char* delim_word(const lub* u) {
     case '\'': return word(open_value::delim::apostrophe);
     default: return nullptr;
     }
+}
+
+// DECIMAL=, ROUND= and SIGN= of a formatted unit ("UNDEFINED" for any other), those its
+// OPEN did not give with their defaults.
+void fill_edit_mode_results(const inquire_state& st) {
+    const lub* u = st.unit;
+    const bool formatted = inquire_connected(st) && (u->open_flags & open_flag::formatted);
+    struct mode_word {
+        int keyword;
+        uint8_t value;
+        uint32_t default_value;
+    };
+    const mode_word modes[] = {
+        {open_key::decimal, formatted ? u->unit_modes.decimal : uint8_t{0}, open_value::decimal::point},
+        {open_key::round, formatted ? u->unit_modes.round : uint8_t{0}, open_value::round::processor_defined},
+        {open_key::sign, formatted ? u->unit_modes.sign : uint8_t{0}, open_value::sign::processor_defined},
+    };
+    for (const mode_word& m : modes) {
+        const char* word = !formatted ? word_undefined
+                                      : keyword_value_word(m.keyword, m.value != 0 ? m.value : m.default_value);
+        put_text(st.slot[m.keyword], word);
+    }
+}
+
+// POS= of a stream unit: where the program stands, 1 for the file's first byte. Nothing is
+// stored for any other unit, or when the position cannot be told.
+for_status fill_stream_position(inquire_state& st) {
+    const inquire_slot& slot = st.slot[open_key::position_in_file];
+    if (!slot.given || !inquire_connected(st) || !(st.unit->option_flags & option_flag::stream_access))
+        return 0;
+    int64_t at = 0;
+    if (!program_position(st.unit, &at)) return 0;
+    return put_integer(slot, at + 1, module_name, __LINE__) ? 0 : cond::internal_error;
 }
 
 // The name results: NAMED=, NUMBER=, NAME=.
@@ -251,13 +288,17 @@ void fill_form_results(inquire_state& st) {
     const uint32_t open = u != nullptr ? u->open_flags : 0;
     const uint32_t option = u != nullptr ? u->option_flags : 0;
     const bool formatted = (open & open_flag::formatted) != 0;
-    const bool unformatted = (open & open_flag::unformatted) || (option & option_flag::compat_layout);
-    const bool binary = (option & option_flag::binary) != 0;
+    // An unformatted stream unit was asked for as UNFORMATTED, though it has BINARY's layout.
+    const bool stream = (option & option_flag::stream_access) != 0;
+    const bool binary = (option & option_flag::binary) != 0 && !stream;
+    const bool unformatted = (open & open_flag::unformatted) || (option & option_flag::compat_layout) ||
+                             (stream && !formatted);
 
     put_text(slot[open_key::access], access_word(st));
     put_text(slot[open_key::form], form_word(st));
-    const bool sequential_ok = (open & open_flag::sequential) ||
+    const bool sequential_ok = ((open & open_flag::sequential) && !stream) ||
                                (formatted && (open & open_flag::direct) && (option & option_flag::compat));
+    put_text(slot[open_key::stream], !connected ? word_unknown : yes_no(stream));
     put_text(slot[open_key::sequential], !connected ? word_unknown : yes_no(sequential_ok));
     put_text(slot[open_key::direct], u == nullptr              ? word_unknown
                                      : (open & open_flag::direct) ? yes_no(true)
@@ -304,6 +345,7 @@ for_status fill_connection_results(inquire_state& st) {
     put_text(slot[open_key::pad], !connected ? yes_no(true)
                                              : yes_no((u->option_flags & option_flag::pad) != 0));
     put_text(slot[open_key::position], position_word(st));
+    fill_edit_mode_results(st);
     put_text(slot[open_key::buffering], u == nullptr ? yes_no(false)
                                         : !connected ? word_unknown
                                                      : yes_no((u->device_flags & device_flag::buffered) != 0));
@@ -350,6 +392,7 @@ for_status fill_results(inquire_state& st) {
     if (for_status s = fill_name_results(st)) return s;
     fill_form_results(st);
     if (for_status s = fill_connection_results(st)) return s;
+    if (for_status s = fill_stream_position(st)) return s;
     return fill_record_results(st);
 }
 

@@ -328,10 +328,15 @@ for_status connection::decide_access() {
     }
     if (of & open_flag::read_only) retry = false;
 
-    // 4. Access.
+    // 4. Access. Stream access is sequential access to a file taken as a string of bytes.
+    op &= ~option_flag::stream_access;
     switch (req.access) {
     case 0:
     case open_value::access::sequential: of |= open_flag::sequential; break;
+    case open_value::access::stream:
+        of |= open_flag::sequential;
+        op |= option_flag::stream_access;
+        break;
     case open_value::access::direct: of |= open_flag::direct; break;
     case open_value::access::append:
         if (of & open_flag::read_only) return cond::inconsistent_open_close;
@@ -390,9 +395,13 @@ for_status connection::decide_access() {
 for_status connection::decide_form_and_layout() {
     // 7. Form.
     const bool layout_default = (df & device_flag::compat_layout_default) != 0;
+    // Unformatted stream access (its default form) keeps no record framing: the BINARY form.
+    const bool stream = (op & option_flag::stream_access) != 0;
     switch (req.form) {
     case 0:
-        if (direct || keyed) {
+        if (stream) {
+            op |= option_flag::binary;
+        } else if (direct || keyed) {
             if (layout_default) op |= option_flag::compat_layout;
             else of |= open_flag::unformatted;
         } else {
@@ -401,7 +410,8 @@ for_status connection::decide_form_and_layout() {
         break;
     case open_value::form::formatted: of |= open_flag::formatted; break;
     case open_value::form::unformatted:
-        if (layout_default) op |= option_flag::compat_layout;
+        if (stream) op |= option_flag::binary;
+        else if (layout_default) op |= option_flag::compat_layout;
         else of |= open_flag::unformatted;
         break;
     case open_value::form::binary_alternative:
@@ -546,6 +556,8 @@ for_status connection::decide_record_options() {
     }
     if (req.pad != 0 && !formatted)
         return open_error(u, cond::inconsistent_open_close, cond::pad_for_unformatted);
+    u->unit_modes = edit_modes{};
+    if (for_status s = take_edit_modes(u, req)) return s;
     switch (req.pad) {
     case open_value::pad::no: op &= ~option_flag::pad; break;
     case 0:
@@ -743,8 +755,9 @@ for_status connection::position_the_file() {
         if (for_status s = position_at_end(u)) return s;
     }
 
-    // 27. Sequential disk files are cut after the next write.
-    if ((of & open_flag::disk_file) && !direct && !keyed && !append_access)
+    // 27. Sequential disk files are cut after the next write; unformatted stream files
+    // are overwritten in place.
+    if ((of & open_flag::disk_file) && !direct && !keyed && !append_access && !is_unformatted_stream(u))
         of |= open_flag::truncate_after_write;
 
     // 28. List-directed line length.

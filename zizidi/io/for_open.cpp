@@ -29,7 +29,7 @@ struct value_table {
 };
 
 constexpr value_word access_words[] = {
-    {"SEQUENTIAL", 1}, {"DIRECT", 2}, {"APPEND", 3}, {"KEYED", 4}};
+    {"SEQUENTIAL", 1}, {"DIRECT", 2}, {"APPEND", 3}, {"KEYED", 4}, {"STREAM", 5}};
 constexpr value_word blank_words[] = {{"ZERO", 1}, {"NULL", 2}};
 constexpr value_word carriage_words[] = {{"FORTRAN", 1}, {"LIST", 2}, {"NONE", 3}};
 constexpr value_word disposition_words[] = {
@@ -53,6 +53,11 @@ constexpr value_word position_words[] = {{"APPEND", 1}, {"ASIS", 2}, {"REWIND", 
 constexpr value_word share_words[] = {
     {"COMPAT", 1}, {"DENYNONE", 2}, {"DENYRD", 3}, {"DENYRW", 4}, {"DENYWR", 5}};
 constexpr value_word buffering_words[] = {{"NO", 1}, {"YES", 2}};
+constexpr value_word decimal_words[] = {{"COMMA", 1}, {"POINT", 2}};
+constexpr value_word round_words[] = {
+    {"UP", 1}, {"DOWN", 2}, {"ZERO", 3}, {"NEAREST", 4}, {"COMPATIBLE", 5},
+    {"PROCESSOR_DEFINED", 6}};
+constexpr value_word sign_words[] = {{"PLUS", 1}, {"SUPPRESS", 2}, {"PROCESSOR_DEFINED", 3}};
 
 #define VORNMD_TABLE(code, words) {code, words, static_cast<int>(sizeof(words) / sizeof(words[0]))}
 constexpr value_table value_tables[] = {
@@ -72,6 +77,9 @@ constexpr value_table value_tables[] = {
     VORNMD_TABLE(open_key::mode, action_words),
     VORNMD_TABLE(open_key::share, share_words),
     VORNMD_TABLE(open_key::buffering, buffering_words),
+    VORNMD_TABLE(open_key::decimal, decimal_words),
+    VORNMD_TABLE(open_key::round, round_words),
+    VORNMD_TABLE(open_key::sign, sign_words),
 };
 #undef VORNMD_TABLE
 
@@ -84,7 +92,8 @@ constexpr int known_keywords[] = {
     open_key::max_record, open_key::block_size, open_key::buffer_count, open_key::convert,
     open_key::ignored_54, open_key::ignored_55, open_key::ignored_56, open_key::user_open,
     open_key::action, open_key::delim, open_key::pad, open_key::position, open_key::recl_bytes,
-    open_key::iofocus, open_key::mode, open_key::share, open_key::title, open_key::buffering};
+    open_key::iofocus, open_key::mode, open_key::share, open_key::title, open_key::buffering,
+    open_key::decimal, open_key::round, open_key::sign};
 
 bool is_known_keyword(int code) {
     for (int k : known_keywords)
@@ -125,6 +134,19 @@ const char* keyword_value_word(int keyword, uint32_t value) {
         return nullptr;
     }
     return nullptr;
+}
+
+for_status take_edit_modes(lub* unit, const open_request& request) {
+    if (request.decimal == 0 && request.round == 0 && request.sign == 0) return 0;
+    if (!(unit->open_flags & open_flag::formatted)) return cond::inconsistent_open_close;
+    if (request.decimal > open_value::decimal::point || request.round > open_value::round::processor_defined ||
+        request.sign > open_value::sign::processor_defined)
+        return cond::invalid_argument;
+    edit_modes& m = unit->unit_modes;
+    if (request.decimal != 0) m.decimal = static_cast<uint8_t>(request.decimal);
+    if (request.round != 0) m.round = static_cast<uint8_t>(request.round);
+    if (request.sign != 0) m.sign = static_cast<uint8_t>(request.sign);
+    return 0;
 }
 
 // A numeric specifier value of any integer kind.
@@ -230,6 +252,9 @@ for_status decode_open_specifiers(const uint8_t* desc, const for_word* addr, ope
         case open_key::mode: req->mode = value; break;
         case open_key::share: req->share = value; break;
         case open_key::buffering: req->buffering = value; break;
+        case open_key::decimal: req->decimal = value; break;
+        case open_key::round: req->round = value; break;
+        case open_key::sign: req->sign = value; break;
         default: break;
         }
     }
@@ -304,8 +329,12 @@ bool is_same_file(const lub* u, const resolved_name& r) {
 int32_t class_for(const open_request& req, const lub* u, bool device) {
     const bool direct = req.access == open_value::access::direct;
     const bool keyed = req.access == open_value::access::keyed;
+    const bool stream = req.access == open_value::access::stream;
     uint32_t form = req.form;
-    if (form == 0) form = (direct || keyed) ? open_value::form::unformatted : open_value::form::formatted;
+    if (form == 0)
+        form = (direct || keyed || stream) ? open_value::form::unformatted : open_value::form::formatted;
+    // Unformatted stream access is the BINARY form of sequential access.
+    if (stream && form == open_value::form::unformatted) return device_class::binary_seq;
     if (form == open_value::form::formatted) {
         if (direct) return device_class::fmt_direct;
         if (keyed) return device_class::fmt_keyed;
@@ -351,6 +380,7 @@ for_status apply_changeable(lub* u, const open_request& req) {
         break;
     default: return open_error(u, cond::invalid_argument, cond::illegal_pad_value);
     }
+    if (for_status s = take_edit_modes(u, req)) return s;
     if ((of & open_flag::unformatted) ||
         (u->option_flags & (option_flag::compat_layout | option_flag::binary)))
         return resolve_conversion(u, req.convert);
@@ -369,7 +399,8 @@ for_status reopen(lub* u, const open_request& req, uint32_t flags, uint32_t extr
     resolved_name resolved;
     if (for_status s = resolve_file_name(u, req, &resolved)) return s;
     // 3-5. The class the new specifiers give.
-    if (req.access > 4) return open_error(u, cond::invalid_argument, cond::illegal_access_value);
+    if (req.access > open_value::access::stream)
+        return open_error(u, cond::invalid_argument, cond::illegal_access_value);
     if (req.form > 4) return open_error(u, cond::invalid_argument, cond::illegal_form_value);
     if (req.iofocus_given) return cond::iofocus_non_window;
     if (req.title != nullptr) return cond::title_non_window;

@@ -78,6 +78,9 @@ struct desc_item;
 // The value-table entry of a keyword's text (upper case, trailing blanks stripped); 0 when
 // the table has no such word or the keyword has no table.
 uint32_t match_keyword_value(int keyword, const char* text, int32_t length);
+// DECIMAL=, ROUND= and SIGN= of an OPEN into the unit's edit modes, those not given kept:
+// 46 on a unit that is not formatted, 48 for a value outside the keyword's table.
+for_status take_edit_modes(lub* unit, const open_request& request);
 // The value table's word for a keyword's value (the first word when several share it);
 // null when the keyword has no table or the table no such value. INQUIRE answers with it.
 const char* keyword_value_word(int keyword, uint32_t value);

@@ -131,9 +131,10 @@ for_status finish_write(lub* unit, const uint8_t* first, const uint8_t* last) {
     }
     if ((unit->open_flags & open_flag::truncate_after_write) != 0) {
         // Held-back bytes go where the file position is now, so cutting here is right
-        // whether the record reached the file or is still in the buffer.
+        // whether the record reached the file or is still in the buffer. An unformatted
+        // stream file keeps what follows the bytes written.
         unit->open_flags &= ~open_flag::truncate_after_write;
-        if (!plat::set_end_of_file(unit->os_handle)) {
+        if (!is_unformatted_stream(unit) && !plat::set_end_of_file(unit->os_handle)) {
             unit->system_error = plat::last_error();
             return cond::write_error;
         }

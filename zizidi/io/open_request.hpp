@@ -15,17 +15,22 @@ inline constexpr int access = 2, assoc_variable_ref = 4, assoc_variable = 5, bla
                      ignored_55 = 55, ignored_56 = 56, user_open = 57, action = 58,
                      delim = 59, pad = 60, position = 61, recl_bytes = 65, iofocus = 66,
                      mode = 67, share = 68, title = 69, buffering = 71;
-inline constexpr int lowest = 2, highest = 71;
+// The edit modes of the newer standards, after the table of the older ones.
+inline constexpr int decimal = 72, round = 73, sign = 74;
+inline constexpr int lowest = 2, highest = 76;
 // Codes of INQUIRE's result variables beyond those of OPEN (NAME= and the others shared
 // with OPEN return the unit's value under the same code).
 inline constexpr int exist = 27, named = 29, nextrec = 31, number = 33, opened = 35,
                      direct = 37, formatted = 39, keyed = 41, sequential = 45,
-                     unformatted = 47, read = 62, readwrite = 63, write = 64, binary = 70;
+                     unformatted = 47, read = 62, readwrite = 63, write = 64, binary = 70,
+                     stream = 75, position_in_file = 76;
 }  // namespace open_key
 
 // Values of the specifiers (0 always means "not given").
 namespace open_value {
-namespace access { inline constexpr uint32_t sequential = 1, direct = 2, append = 3, keyed = 4; }
+namespace access {
+inline constexpr uint32_t sequential = 1, direct = 2, append = 3, keyed = 4, stream = 5;
+}
 namespace blank { inline constexpr uint32_t zero = 1, null = 2; }
 namespace disposition {
 inline constexpr uint32_t keep = 1, del = 2, print = 3, submit = 4, print_delete = 5,
@@ -51,6 +56,12 @@ namespace share {
 inline constexpr uint32_t compat = 1, denynone = 2, denyrd = 3, denyrw = 4, denywr = 5;
 }
 namespace buffering { inline constexpr uint32_t no = 1, yes = 2; }
+namespace decimal { inline constexpr uint32_t comma = 1, point = 2; }
+namespace round {
+inline constexpr uint32_t up = 1, down = 2, zero = 3, nearest = 4, compatible = 5,
+                          processor_defined = 6;
+}
+namespace sign { inline constexpr uint32_t plus = 1, suppress = 2, processor_defined = 3; }
 }  // namespace open_value
 
 // The user-open routine: the system open's arguments by address, the unit, the name's
@@ -97,6 +108,9 @@ struct open_request {
     const char* title;
     int32_t title_length;
     uint32_t buffering;
+    uint32_t decimal;
+    uint32_t round;
+    uint32_t sign;
 };
 
 }  // namespace vornmd

@@ -87,6 +87,33 @@ bool file_position(lub* unit, int64_t* at) {
     return false;
 }
 
+namespace {
+
+// Output accepted and held back in the buffer, not yet in the file.
+uint32_t held_back_bytes(const lub* u) {
+    if ((u->open_flags & open_flag::held_back) == 0 || u->record_base == nullptr) return 0;
+    return static_cast<uint32_t>(u->record_base - u->buffer_base);
+}
+
+// Bytes read ahead from the file and not yet delivered. A STREAM unit's read-ahead is its
+// current block; the other types keep it after the current record.
+uint32_t unused_read_ahead(const lub* u) {
+    if ((u->open_flags & open_flag::readahead_pending) == 0) return 0;
+    if (normalized_record_type(u) == record_type::stream)
+        return u->record_cursor != nullptr && u->record_limit > u->record_cursor
+                   ? static_cast<uint32_t>(u->record_limit - u->record_cursor)
+                   : 0;
+    return u->readahead_next != nullptr ? u->readahead_count : 0;
+}
+
+}  // namespace
+
+bool program_position(lub* unit, int64_t* at) {
+    if (!file_position(unit, at)) return false;
+    *at = *at - unused_read_ahead(unit) + held_back_bytes(unit);
+    return true;
+}
+
 bool seek_to(lub* unit, int64_t at) {
     if (plat::seek(unit->os_handle, at, plat::seek_from::begin, nullptr)) return true;
     unit->system_error = plat::last_error();
@@ -113,6 +140,17 @@ for_status settle_owed_line(lub* unit) {
 
 void mark_truncate_after_write(lub* unit) {
     if (!direct_allows_sequential(unit)) unit->open_flags |= open_flag::truncate_after_write;
+}
+
+for_status position_stream_unit(lub* unit, int64_t position, for_status failure) {
+    if (for_status s = write_held_output(unit)) return s;
+    if (for_status s = settle_owed_line(unit)) return s;
+    if (!give_back_read_ahead(unit) || !seek_to(unit, position - 1)) return failure;
+    unit->open_flags &= ~(open_flag::end_of_file | open_flag::end_seen);
+    unit->record_number = record_number_unknown;
+    // A formatted stream file ends after the record the next WRITE puts there.
+    mark_truncate_after_write(unit);
+    return 0;
 }
 
 bool store_by_type_code(void* variable, int32_t type_code, int64_t value) {

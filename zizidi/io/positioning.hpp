@@ -49,6 +49,10 @@ for_status write_owed_end_mark(lub* unit);
 bool give_back_read_ahead(lub* unit);
 // The file position now; false (system code kept) when it cannot be told.
 bool file_position(lub* unit, int64_t* at);
+// Where the program stands in its file: the file position less the bytes read ahead and
+// not yet delivered, plus the output held back in the buffer; false (system code kept)
+// when the position cannot be told.
+bool program_position(lub* unit, int64_t* at);
 // Moves the file to `at` from its start; false (system code kept) on failure.
 bool seek_to(lub* unit, int64_t at);
 // Before the file moves: the line end that the last record written under FORTRAN carriage
@@ -58,6 +62,12 @@ for_status settle_owed_line(lub* unit);
 // The next sequential WRITE cuts the file after its record, except on a direct-access unit
 // that takes sequential statements (its records stay in place).
 void mark_truncate_after_write(lub* unit);
+
+// POS= of a data-transfer statement on a stream unit: what the unit still owes the file is
+// written, its read-ahead given back, and the file moves to byte `position` (1 the first);
+// the record number becomes unknown. 0, or the condition of the failure (`failure` when the
+// file cannot be moved).
+for_status position_stream_unit(lub* unit, int64_t position, for_status failure);
 
 // Stores an integer in a program variable of the given type code, sign-extended or cut to
 // its size: codes 5, 6 and 14 one byte, 7, 8 and 15 two, 9, 10, 13 and 16 four, 11, 12

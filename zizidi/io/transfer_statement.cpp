@@ -8,6 +8,8 @@
 #include "zizidi/core/for_lub_mgt.hpp"
 #include "zizidi/diag/for_diags.hpp"
 #include "zizidi/io/for_open.hpp"
+#include "zizidi/io/open_request.hpp"
+#include "zizidi/io/positioning.hpp"
 #include "zizidi/io/transfer_statement.hpp"
 
 namespace vornmd {
@@ -268,11 +270,52 @@ start_result connect_and_check(lub* unit, uint32_t flags, uint32_t extra, family
     return 0;
 }
 
-}  // namespace
+// One mode specifier of the statement: 0 when not given, else its keyword's value; false
+// when the text is none of the table's words.
+bool take_mode(const for_text_descriptor& text, int keyword, uint8_t* mode) {
+    if (text.length == 0) return true;
+    const uint32_t value = match_keyword_value(keyword, text.address, static_cast<int32_t>(text.length));
+    if (value == 0 || value > 0xFF) return false;
+    *mode = static_cast<uint8_t>(value);
+    return true;
+}
 
+// The statement's own specifiers over the unit's modes, and POS=.
+[[gnu::noinline]] for_status take_specifiers(lub* unit, const for_transfer_specifiers& specs,
+                                             family fam) {
+    edit_modes& m = unit->statement_modes;
+    if (!take_mode(specs.decimal, open_key::decimal, &m.decimal) ||
+        !take_mode(specs.round, open_key::round, &m.round) ||
+        !take_mode(specs.sign, open_key::sign, &m.sign) ||
+        !take_mode(specs.blank, open_key::blank, &m.blank) ||
+        !take_mode(specs.pad, open_key::pad, &m.pad) ||
+        !take_mode(specs.delim, open_key::delim, &m.delim))
+        return cond::invalid_argument;
+    if (specs.position == 0) return 0;
+    if (family_medium(fam) != transfer_medium::sequential ||
+        !(unit->option_flags & option_flag::stream_access))
+        return cond::mixed_access;
+    if (specs.position < 0) return cond::invalid_argument;
+    return position_stream_unit(unit, specs.position,
+                                family_reads(fam) ? cond::read_error : cond::write_error);
+}
+
+// The statement's edit modes: the unit's, then the statement's specifiers.
 template <family F>
-[[gnu::flatten]] start_result start_statement(for_word* frame, int32_t unit_number,
-                                              uint32_t flags, uint32_t extra) {
+inline start_result take_statement_modes(start_result r, const for_transfer_specifiers* specs) {
+    if (r.unit == nullptr) return r;
+    lub* unit = r.unit;
+    unit->statement_modes = family_traits<F>::is_internal ? edit_modes{} : unit->unit_modes;
+    if (specs == nullptr) return r;
+    if (for_status s = take_specifiers(unit, *specs, F))
+        return {nullptr, for__io_error(io_action::release, s, s, unit)};
+    return r;
+}
+
+// Acquiring, the flag copies, the implicit OPEN and the checks.
+template <family F>
+inline start_result start_and_check(for_word* frame, int32_t unit_number, uint32_t flags,
+                                    uint32_t extra) {
     using traits = family_traits<F>;
     const int32_t number = traits::is_internal ? FOR_UNIT_INTERNAL : unit_number;
     lub* unit = nullptr;
@@ -301,22 +344,48 @@ template <family F>
     }
 }
 
-template start_result start_statement<family::write_seq_unformatted>(for_word*, int32_t, uint32_t, uint32_t);
-template start_result start_statement<family::read_seq_unformatted>(for_word*, int32_t, uint32_t, uint32_t);
-template start_result start_statement<family::write_seq_formatted>(for_word*, int32_t, uint32_t, uint32_t);
-template start_result start_statement<family::read_seq_formatted>(for_word*, int32_t, uint32_t, uint32_t);
-template start_result start_statement<family::write_list>(for_word*, int32_t, uint32_t, uint32_t);
-template start_result start_statement<family::read_list>(for_word*, int32_t, uint32_t, uint32_t);
-template start_result start_statement<family::write_namelist>(for_word*, int32_t, uint32_t, uint32_t);
-template start_result start_statement<family::read_namelist>(for_word*, int32_t, uint32_t, uint32_t);
-template start_result start_statement<family::write_direct_unformatted>(for_word*, int32_t, uint32_t, uint32_t);
-template start_result start_statement<family::read_direct_unformatted>(for_word*, int32_t, uint32_t, uint32_t);
-template start_result start_statement<family::write_direct_formatted>(for_word*, int32_t, uint32_t, uint32_t);
-template start_result start_statement<family::read_direct_formatted>(for_word*, int32_t, uint32_t, uint32_t);
-template start_result start_statement<family::rewrite_unformatted>(for_word*, int32_t, uint32_t, uint32_t);
-template start_result start_statement<family::rewrite_formatted>(for_word*, int32_t, uint32_t, uint32_t);
-template start_result start_statement<family::write_internal>(for_word*, int32_t, uint32_t, uint32_t);
-template start_result start_statement<family::read_internal>(for_word*, int32_t, uint32_t, uint32_t);
+}  // namespace
+
+template <family F>
+[[gnu::flatten]] start_result start_statement(for_word* frame, int32_t unit_number,
+                                              uint32_t flags, uint32_t extra,
+                                              const for_transfer_specifiers* specifiers) {
+    return take_statement_modes<F>(start_and_check<F>(frame, unit_number, flags, extra),
+                                   specifiers);
+}
+
+template start_result start_statement<family::write_seq_unformatted>(
+    for_word*, int32_t, uint32_t, uint32_t, const for_transfer_specifiers*);
+template start_result start_statement<family::read_seq_unformatted>(
+    for_word*, int32_t, uint32_t, uint32_t, const for_transfer_specifiers*);
+template start_result start_statement<family::write_seq_formatted>(
+    for_word*, int32_t, uint32_t, uint32_t, const for_transfer_specifiers*);
+template start_result start_statement<family::read_seq_formatted>(
+    for_word*, int32_t, uint32_t, uint32_t, const for_transfer_specifiers*);
+template start_result start_statement<family::write_list>(
+    for_word*, int32_t, uint32_t, uint32_t, const for_transfer_specifiers*);
+template start_result start_statement<family::read_list>(
+    for_word*, int32_t, uint32_t, uint32_t, const for_transfer_specifiers*);
+template start_result start_statement<family::write_namelist>(
+    for_word*, int32_t, uint32_t, uint32_t, const for_transfer_specifiers*);
+template start_result start_statement<family::read_namelist>(
+    for_word*, int32_t, uint32_t, uint32_t, const for_transfer_specifiers*);
+template start_result start_statement<family::write_direct_unformatted>(
+    for_word*, int32_t, uint32_t, uint32_t, const for_transfer_specifiers*);
+template start_result start_statement<family::read_direct_unformatted>(
+    for_word*, int32_t, uint32_t, uint32_t, const for_transfer_specifiers*);
+template start_result start_statement<family::write_direct_formatted>(
+    for_word*, int32_t, uint32_t, uint32_t, const for_transfer_specifiers*);
+template start_result start_statement<family::read_direct_formatted>(
+    for_word*, int32_t, uint32_t, uint32_t, const for_transfer_specifiers*);
+template start_result start_statement<family::rewrite_unformatted>(
+    for_word*, int32_t, uint32_t, uint32_t, const for_transfer_specifiers*);
+template start_result start_statement<family::rewrite_formatted>(
+    for_word*, int32_t, uint32_t, uint32_t, const for_transfer_specifiers*);
+template start_result start_statement<family::write_internal>(
+    for_word*, int32_t, uint32_t, uint32_t, const for_transfer_specifiers*);
+template start_result start_statement<family::read_internal>(
+    for_word*, int32_t, uint32_t, uint32_t, const for_transfer_specifiers*);
 
 int end_statement(for_word* frame, lub* unit, family fam) {
     clear_statement_bits(unit, fam);

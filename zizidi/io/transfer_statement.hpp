@@ -18,8 +18,12 @@ struct start_result {
     lub* unit;
     int status;  // 0, or the value the entry returns
 };
+// `specifiers` (null when the statement passes none) are its POS=, DECIMAL=, ROUND=,
+// SIGN=, BLANK=, PAD= and DELIM=; the statement's edit modes (lub::statement_modes) are set
+// from them and the unit's, and POS= moves a stream unit's file.
 template <family F>
-start_result start_statement(for_word* frame, int32_t unit, uint32_t flags, uint32_t extra);
+start_result start_statement(for_word* frame, int32_t unit, uint32_t flags, uint32_t extra,
+                             const for_transfer_specifiers* specifiers = nullptr);
 // Copies the options of a statement's flags word (and extra flags) that shape a connection
 // into a unit that the statement is about to connect.
 void copy_connection_flags(lub* unit, uint32_t flags, uint32_t extra);

@@ -10,6 +10,7 @@
 #include "zizidi/diag/last_error.hpp"
 #include "zizidi/io/for_open.hpp"
 #include "zizidi/io/for_put.hpp"
+#include "zizidi/io/positioning.hpp"
 #include "zizidi/portlib/unit_access.hpp"
 
 namespace vornmd {
@@ -18,16 +19,6 @@ namespace {
 constexpr uint8_t blocked_end_mark = 130;  // the last byte of a blocked-format file
 constexpr uint8_t line_feed = '\n';
 constexpr int32_t origin_begin = 0, origin_current = 1, origin_end = 2;
-
-uint8_t record_type_of(const lub* u) {
-    return u->record_type == record_type::variable_old ? record_type::variable : u->record_type;
-}
-
-// Output accepted and held back in the buffer, not yet in the file.
-uint32_t held_back_bytes(const lub* u) {
-    if ((u->open_flags & open_flag::held_back) == 0 || u->record_base == nullptr) return 0;
-    return static_cast<uint32_t>(u->record_base - u->buffer_base);
-}
 
 }  // namespace
 
@@ -114,17 +105,6 @@ for_status write_held_back(lub* u) {
     return 0;
 }
 
-uint32_t unused_read_ahead(const lub* u) {
-    if ((u->open_flags & open_flag::readahead_pending) == 0) return 0;
-    // A STREAM unit's read-ahead is its current block; the other types keep it after the
-    // current record.
-    if (record_type_of(u) == record_type::stream)
-        return u->record_cursor != nullptr && u->record_limit > u->record_cursor
-                   ? static_cast<uint32_t>(u->record_limit - u->record_cursor)
-                   : 0;
-    return u->readahead_next != nullptr ? u->readahead_count : 0;
-}
-
 }  // namespace vornmd
 
 using namespace vornmd;
@@ -157,13 +137,7 @@ FOR_EXPORT int64_t __msportlib_d_curpos_i8(int32_t unit) {
     lub* u = hold_unit(unit, statement_kind::ftell);
     if (u == nullptr) return -1;
     int64_t at = -1;
-    if ((u->open_flags & open_flag::connected) &&
-        plat::seek(u->os_handle, 0, plat::seek_from::current, &at)) {
-        // Where the program stands: bytes read ahead are not yet its, bytes held back are.
-        at = at - unused_read_ahead(u) + held_back_bytes(u);
-    } else {
-        at = -1;
-    }
+    if (!(u->open_flags & open_flag::connected) || !program_position(u, &at)) at = -1;
     let_go(u);
     return at;
 }

@@ -35,9 +35,6 @@ for_status settle_unit(lub* u);
 // The output a buffered unit holds back goes to the file.
 for_status write_held_back(lub* u);
 
-// Bytes read ahead from the file and not yet delivered.
-uint32_t unused_read_ahead(const lub* u);
-
 inline bool is_blocked_format(const lub* u) {
     return u->device_class == device_class::unfmt_seq_compat;
 }

@@ -83,7 +83,8 @@ for_status truncate_if_asked(lub* unit) {
     unit->open_flags &= ~open_flag::end_seen;
     if ((unit->open_flags & open_flag::truncate_after_write) == 0) return 0;
     unit->open_flags &= ~open_flag::truncate_after_write;
-    if (!plat::set_end_of_file(unit->os_handle)) {
+    // An unformatted stream file keeps what follows the bytes written.
+    if (!is_unformatted_stream(unit) && !plat::set_end_of_file(unit->os_handle)) {
         unit->system_error = plat::last_error();
         return cond::write_error;
     }
@@ -480,8 +481,9 @@ using namespace vornmd;
 
 extern "C" FOR_EXPORT int for_write_seq(for_word* frame, int32_t unit_number, uint32_t flags,
                                         const uint8_t* desc, const for_word* addr, ...) {
-    VORNMD_EXTRA_FLAGS(extra, flags, addr);
-    start_result r = start_statement<family::write_seq_unformatted>(frame, unit_number, flags, extra);
+    VORNMD_EXTRA_ARGUMENTS(extra, specifiers, flags, addr);
+    start_result r =
+        start_statement<family::write_seq_unformatted>(frame, unit_number, flags, extra, specifiers);
     if (r.unit == nullptr) return r.status;
     lub* unit = r.unit;
     unit->unformatted.items = 0;

@@ -17,6 +17,7 @@
 #include "zizidi/format/edit_conversion.hpp"
 #include "zizidi/format/for_intrp_fmt.hpp"
 #include "zizidi/io/for_put.hpp"
+#include "zizidi/io/open_request.hpp"
 #include "zizidi/transfer/list_real_text.hpp"
 #include "zizidi/io/transfer_statement.hpp"
 
@@ -214,7 +215,7 @@ void set_descriptor(stmt_block* block, uint8_t opcode, const list_descriptor& ld
     f.d = ld.d;
     f.e = ld.e;
     f.scale = 0;
-    f.modes = 0;
+    f.modes = block->list_output.modes;
 }
 
 // An output conversion error keeps its asterisks in the record and is reported when the
@@ -238,7 +239,8 @@ desc_item element_item(void* at, int32_t type, int32_t length) {
 bool put_plain_real(const stmt_block* block, const list_descriptor& ld, int32_t type,
                     const void* at, int32_t length, uint8_t* out) {
     if (!fast_paths ||
-        (block->edit_options & (edit_option::compact | edit_option::list_style_g)) != 0)
+        (block->edit_options & (edit_option::compact | edit_option::list_style_g)) != 0 ||
+        block->list_output.modes != 0)
         return false;
     double magnitude;
     bool negative;
@@ -324,7 +326,10 @@ for_status put_complex(lub* unit, const list_descriptor& ld, int32_t type, void*
     auto put_blanks = [&](int32_t count) {
         skip_blanks(unit, lo, count - (lo.start_of_record && lo.fortran_control ? 1 : 0));
     };
-    static constexpr uint8_t open_paren = '(', comma = ',', close_paren = ')';
+    static constexpr uint8_t open_paren = '(', close_paren = ')';
+    // Under DC the parts are separated by a semicolon, the comma being the decimal symbol.
+    static constexpr uint8_t comma_separator = ',', semicolon_separator = ';';
+    const uint8_t& comma = (lo.modes & edit_mode::dc) ? semicolon_separator : comma_separator;
 
     if (!lo.start_of_record && needed(blanks + body) > lo.room) {
         if (for_status s = next_record(unit, lo)) return s;
@@ -382,7 +387,7 @@ for_status copy_delimited(lub* unit, list_output_state& lo, const uint8_t* text,
 for_status put_character(lub* unit, const uint8_t* text, int32_t length) {
     list_output_state& lo = state_of(unit);
     const bool newer = (unit->option_flags & option_flag::newer_rules) != 0;
-    const uint8_t delim = newer ? unit->delim_char : 0;
+    const uint8_t delim = lo.delim_char;
     const int32_t size = delim != 0 ? length + 2 + count_of(text, length, delim) : length;
     const uint32_t previous = unit->previous_value_type;
     int32_t separator = 0;
@@ -567,6 +572,17 @@ void reset_statement(lub* unit) {
     lo.line_capacity = 0;
     lo.data_start = nullptr;
     lo.fortran_control = unit->carriage_control == carriage::fortran;
+    const edit_modes& modes = unit->statement_modes;
+    lo.modes = initial_edit_modes(modes);
+    // The statement's DELIM= holds for it alone; the unit's only under the newer rules.
+    switch (modes.delim) {
+    case open_value::delim::apostrophe: lo.delim_char = '\''; break;
+    case open_value::delim::quote: lo.delim_char = '"'; break;
+    case open_value::delim::none: lo.delim_char = 0; break;
+    default:
+        lo.delim_char = (unit->option_flags & option_flag::newer_rules) ? unit->delim_char : 0;
+        break;
+    }
     uint32_t options = edit_option::list_directed;
     if (compat_widths(unit)) options |= edit_option::list_style_g;
     if (unit->device_flags & device_flag::keep_negative_zero) options |= edit_option::keep_negative_zero;
@@ -609,8 +625,9 @@ lub* statement_unit(for_word* frame) {
 }
 
 int write_external(for_word* frame, int32_t unit_number, uint32_t flags, const uint8_t* desc,
-                   const for_word* addr, uint32_t extra) {
-    const start_result started = start_statement<family::write_list>(frame, unit_number, flags, extra);
+                   const for_word* addr, uint32_t extra, const for_transfer_specifiers* specifiers) {
+    const start_result started =
+        start_statement<family::write_list>(frame, unit_number, flags, extra, specifiers);
     if (started.unit == nullptr) return started.status;
     lub* unit = started.unit;
     if (unit->statement_block == nullptr) {
@@ -623,9 +640,9 @@ int write_external(for_word* frame, int32_t unit_number, uint32_t flags, const u
 }
 
 int write_internal(for_word* frame, uint32_t flags, const uint8_t* desc, const for_word* addr,
-                   uint32_t extra) {
-    const start_result started =
-        start_statement<family::write_internal>(frame, FOR_UNIT_INTERNAL, flags, extra);
+                   uint32_t extra, const for_transfer_specifiers* specifiers) {
+    const start_result started = start_statement<family::write_internal>(
+        frame, FOR_UNIT_INTERNAL, flags, extra, specifiers);
     if (started.unit == nullptr) return started.status;
     lub* unit = started.unit;
     // The diagnostic name of the statement; it is not the unit's to free.
@@ -717,8 +734,8 @@ using namespace vornmd;
 
 extern "C" FOR_EXPORT int for_write_seq_lis(for_word* frame, int32_t unit, uint32_t flags,
                                             const uint8_t* desc, const for_word* addr, ...) {
-    VORNMD_EXTRA_FLAGS(extra, flags, addr);
-    return write_external(frame, unit, flags, desc, addr, extra);
+    VORNMD_EXTRA_ARGUMENTS(extra, specifiers, flags, addr);
+    return write_external(frame, unit, flags, desc, addr, extra, specifiers);
 }
 
 extern "C" FOR_EXPORT int for_write_seq_lis_xmit(for_word* frame, const uint8_t* desc,
@@ -730,8 +747,8 @@ extern "C" FOR_EXPORT int for_write_seq_lis_xmit(for_word* frame, const uint8_t*
 
 extern "C" FOR_EXPORT int for_write_int_lis(for_word* frame, uint32_t flags, const uint8_t* desc,
                                             const for_word* addr, ...) {
-    VORNMD_EXTRA_FLAGS(extra, flags, addr);
-    return write_internal(frame, flags, desc, addr, extra);
+    VORNMD_EXTRA_ARGUMENTS(extra, specifiers, flags, addr);
+    return write_internal(frame, flags, desc, addr, extra, specifiers);
 }
 
 extern "C" FOR_EXPORT int for_write_int_lis_xmit(for_word* frame, const uint8_t* desc,

@@ -85,7 +85,7 @@ for_status numeric_into_real(stmt_block* block, const list_value& v, void* at, i
     fmt.d = 0;
     fmt.e = 0;
     fmt.scale = 0;
-    fmt.modes = 0;
+    fmt.modes = block->list_input.modes;
     block->edit_options &= ~edit_option::free_form;
     return edit_input_real(block, v.text, v.length, at, type == FOR_TYPE_REAL8 ? 8 : 4);
 }
@@ -97,7 +97,7 @@ for_status numeric_into_real(stmt_block* block, const list_value& v, void* at, i
 [[gnu::always_inline]] inline bool plain_into_real(stmt_block* block, const cvt::plain_decimal& x,
                                                 int32_t text_length, void* at, int32_t size,
                                                 int32_t type, for_status* status) {
-    if (size < (type == FOR_TYPE_REAL8 ? 8 : 4)) return false;
+    if (size < (type == FOR_TYPE_REAL8 ? 8 : 4) || block->list_input.modes != 0) return false;
     // The flags of the text's conversion (a list-directed value carries no blanks: no BN).
     const int32_t flags = marked_input_flags(block->edit_options);
     // These marks change which characters make an exponent.
@@ -324,8 +324,9 @@ lub* statement_unit(for_word* frame) {
 }
 
 int read_external(for_word* frame, int32_t unit_number, uint32_t flags, const uint8_t* desc,
-                  const for_word* addr, uint32_t extra) {
-    const start_result started = start_statement<family::read_list>(frame, unit_number, flags, extra);
+                  const for_word* addr, uint32_t extra, const for_transfer_specifiers* specifiers) {
+    const start_result started =
+        start_statement<family::read_list>(frame, unit_number, flags, extra, specifiers);
     if (started.unit == nullptr) return started.status;
     lub* unit = started.unit;
     if (unit->statement_block == nullptr) {
@@ -394,9 +395,9 @@ for_status open_internal_file(lub* unit, list_input_state& st, const desc_item& 
 }
 
 int read_internal(for_word* frame, uint32_t flags, const uint8_t* desc, const for_word* addr,
-                  uint32_t extra) {
+                  uint32_t extra, const for_transfer_specifiers* specifiers) {
     const start_result started =
-        start_statement<family::read_internal>(frame, FOR_UNIT_INTERNAL, flags, extra);
+        start_statement<family::read_internal>(frame, FOR_UNIT_INTERNAL, flags, extra, specifiers);
     if (started.unit == nullptr) return started.status;
     lub* unit = started.unit;
     // The diagnostic name of the statement; it is not the unit's to free.
@@ -421,8 +422,8 @@ using namespace vornmd;
 
 extern "C" FOR_EXPORT int for_read_seq_lis(for_word* frame, int32_t unit, uint32_t flags,
                                            const uint8_t* desc, const for_word* addr, ...) {
-    VORNMD_EXTRA_FLAGS(extra, flags, addr);
-    return read_external(frame, unit, flags, desc, addr, extra);
+    VORNMD_EXTRA_ARGUMENTS(extra, specifiers, flags, addr);
+    return read_external(frame, unit, flags, desc, addr, extra, specifiers);
 }
 
 extern "C" FOR_EXPORT int for_read_seq_lis_xmit(for_word* frame, const uint8_t* desc,
@@ -434,8 +435,8 @@ extern "C" FOR_EXPORT int for_read_seq_lis_xmit(for_word* frame, const uint8_t* 
 
 extern "C" FOR_EXPORT int for_read_int_lis(for_word* frame, uint32_t flags, const uint8_t* desc,
                                            const for_word* addr, ...) {
-    VORNMD_EXTRA_FLAGS(extra, flags, addr);
-    return read_internal(frame, flags, desc, addr, extra);
+    VORNMD_EXTRA_ARGUMENTS(extra, specifiers, flags, addr);
+    return read_internal(frame, flags, desc, addr, extra, specifiers);
 }
 
 extern "C" FOR_EXPORT int for_read_int_lis_xmit(for_word* frame, const uint8_t* desc,

@@ -90,9 +90,9 @@ struct numeric_scan {
     bool star;
 };
 
-// A blank, ",", "/" or ")" ends a value.
-inline bool ends_value(uint8_t c) {
-    return is_blank(c) || c == ')' || c == ',' || c == '/';
+// A blank, ",", "/" or ")" ends a value (";" in place of the comma under DECIMAL='COMMA').
+inline bool ends_value(uint8_t c, uint8_t separator = ',') {
+    return is_blank(c) || c == ')' || c == separator || c == '/';
 }
 
 // The common forms in one pass: [sign] digits [. [digits]], then [letter [sign] digits] or
@@ -187,8 +187,10 @@ bool scan_plain_number(uint8_t* start, const uint8_t* end, numeric_scan* out) {
     return true;
 }
 
-// The numeric value (or the repeat count before a "*") at start, character by character.
-for_status scan_numeric_by_character(uint8_t* start, const uint8_t* end, numeric_scan* out) {
+// The numeric value (or the repeat count before a "*") at start, character by character,
+// with the statement's value separator and decimal symbol.
+for_status scan_numeric_by_character(uint8_t* start, const uint8_t* end, numeric_scan* out,
+                                     uint8_t separator = ',', uint8_t decimal_symbol = '.') {
     uint8_t* p = start;
     bool digit_seen = false, digit_after_sign = false, any_sign = false;
     bool previous_sign = false, point = false, exponent = false, star = false;
@@ -203,7 +205,7 @@ for_status scan_numeric_by_character(uint8_t* start, const uint8_t* end, numeric
             if (previous_sign) return cond::list_syntax;
             previous_sign = any_sign = true;
             digit_after_sign = false;
-        } else if (c == '.') {
+        } else if (c == decimal_symbol) {
             if (point) return cond::list_syntax;
             point = true;
             previous_sign = false;
@@ -213,7 +215,7 @@ for_status scan_numeric_by_character(uint8_t* start, const uint8_t* end, numeric
         } else if (c == '*') {
             star = true;
             break;
-        } else if (ends_value(c)) {
+        } else if (ends_value(c, separator)) {
             break;
         } else {
             return cond::list_syntax;
@@ -234,12 +236,17 @@ for_status scan_numeric_by_character(uint8_t* start, const uint8_t* end, numeric
 [[gnu::always_inline]] inline for_status scan_numeric(list_input_state* st, numeric_scan* out,
                                                     list_plain_value* plain = nullptr) {
     uint8_t* const start = cursor(st);
+    // The one-pass scans know the period as the decimal symbol (and the comma as the
+    // separator) only.
     const bool one_pass =
-        fast_paths && (plain != nullptr ? (plain->valid = scan_plain_number_gathering(
-                                               start, limit(st), out, &plain->number))
-                                        : scan_plain_number(start, limit(st), out));
+        fast_paths && st->decimal_symbol == '.' &&
+        (plain != nullptr ? (plain->valid = scan_plain_number_gathering(start, limit(st), out,
+                                                                        &plain->number))
+                          : scan_plain_number(start, limit(st), out));
     if (!one_pass) {
-        if (for_status s = scan_numeric_by_character(start, limit(st), out)) return s;
+        if (for_status s = scan_numeric_by_character(start, limit(st), out, st->separator,
+                                                     st->decimal_symbol))
+            return s;
     }
     set_cursor(st, start + out->length + (out->star ? 1 : 0));
     return 0;
@@ -252,7 +259,7 @@ void scan_logical(list_input_state* st) {
     if (*p == '.') ++p;
     st->value_start = p;
     st->value_length = 1;
-    while (p < end && !is_blank(*p) && *p != ',' && *p != '/' && *p != ')') ++p;
+    while (p < end && !is_blank(*p) && *p != st->separator && *p != '/' && *p != ')') ++p;
     set_cursor(st, p);
     st->scan_flags |= f::logical;
 }
@@ -316,7 +323,7 @@ for_status scan_undelimited(list_input_state* st) {
     uint8_t* p = cursor(st);
     uint8_t* const end = limit(st);
     uint8_t* const start = p;
-    while (p < end && !is_blank(*p) && *p != ',' && *p != '/' && *p != 0) ++p;
+    while (p < end && !is_blank(*p) && *p != st->separator && *p != '/' && *p != 0) ++p;
     if (p - start > list_constant_limit) return cond::list_syntax;
     set_cursor(st, p);
     st->value_start = start;
@@ -354,7 +361,7 @@ for_status scan_part(list_input_state* st) {
         scan_logical(st);
         return 0;
     }
-    if (c == ',' || c == ')' || c == '(' || c == '/' || is_quote(c)) return cond::list_syntax;
+    if (c == st->separator || c == ')' || c == '(' || c == '/' || is_quote(c)) return cond::list_syntax;
     numeric_scan n;
     if (for_status s = scan_numeric(st, &n)) return s;
     if (n.star) return cond::list_syntax;
@@ -379,7 +386,7 @@ for_status complex_step(list_input_state* st, bool* done) {
         return 0;
     }
     if (!(flags & f::imaginary_part_done)) {
-        if (c == ',') {
+        if (c == st->separator) {
             if (flags & f::imaginary_comma_seen) return cond::list_syntax;
             flags |= f::imaginary_comma_seen;
             set_cursor(st, p + 1);
@@ -436,9 +443,9 @@ for_status scan_repeated_complex(list_input_state* st) {
 for_status scan_repeated_value(list_input_state* st) {
     uint8_t* p = cursor(st);
     uint8_t* const end = limit(st);
-    if (p == end || *p == ' ' || *p == '\t' || *p == '\n' || *p == ',') {
-        // r* alone: r null values. A comma after the "*" is its separator.
-        st->after_comma = p < end && *p == ',';
+    if (p == end || *p == ' ' || *p == '\t' || *p == '\n' || *p == st->separator) {
+        // r* alone: r null values. A separator after the "*" is its own.
+        st->after_comma = p < end && *p == st->separator;
         if (p < end) set_cursor(st, p + 1);
         st->scan_flags |= f::null | f::repeated;
         return 0;
@@ -534,7 +541,7 @@ for_status list_find_value(list_input_state* st, bool character_item, list_plain
             }
             continue;
         }
-        if (c == ',') {
+        if (c == st->separator) {
             set_cursor(st, p + 1);
             if (st->after_comma) {
                 st->scan_flags |= f::null;
@@ -592,7 +599,7 @@ for_status list_edit_value(stmt_block* block, uint8_t opcode, bool free_form,
     fmt.d = 0;
     fmt.e = 0;
     fmt.scale = 0;
-    fmt.modes = 0;
+    fmt.modes = block->list_input.modes;  // DC and the rounding mode; no BN or BZ
     if (free_form) block->edit_options |= edit_option::free_form;
     else block->edit_options &= ~edit_option::free_form;
     return edit_input(block, text, item);
@@ -606,7 +613,7 @@ for_status list_skip_complex_rest(list_input_state* st) {
     uint32_t& flags = st->scan_flags;
     if (for_status s = skip_blanks(st)) return s;
     uint8_t* p = cursor(st);
-    if (*p != ',') return cond::list_syntax;
+    if (*p != st->separator) return cond::list_syntax;
     set_cursor(st, p + 1);
     if (for_status s = skip_blanks(st)) return s;
     p = cursor(st);
@@ -614,7 +621,7 @@ for_status list_skip_complex_rest(list_input_state* st) {
     if (p < end && (*p == '+' || *p == '-')) ++p;
     bool digits = false;
     while (p < end && is_digit(*p)) ++p, digits = true;
-    if (p < end && *p == '.') {
+    if (p < end && *p == st->decimal_symbol) {
         ++p;
         while (p < end && is_digit(*p)) ++p, digits = true;
     }

@@ -8,6 +8,7 @@
 #include "zizidi/core/for_desc_item.hpp"
 #include "zizidi/core/lub.hpp"
 #include "zizidi/format/cvt_float_in.hpp"
+#include "zizidi/format/edit_conversion.hpp"
 #include "zizidi/io/transfer_statement.hpp"
 
 namespace vornmd {
@@ -86,6 +87,10 @@ inline void list_scan_begin(list_input_state* st, lub* unit, bool internal,
     st->internal = internal;
     st->undelimited_allowed = undelimited_allowed;
     st->columns_skipped = 0;
+    st->modes = initial_edit_modes(unit->statement_modes) & (edit_mode::dc | edit_mode::round_mask);
+    const bool comma = (st->modes & edit_mode::dc) != 0;
+    st->separator = comma ? ';' : ',';
+    st->decimal_symbol = comma ? ',' : '.';
     if (!internal) {
         st->internal_next = nullptr;
         st->internal_record_length = 0;

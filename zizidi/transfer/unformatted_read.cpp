@@ -500,8 +500,9 @@ using namespace vornmd;
 
 extern "C" FOR_EXPORT int for_read_seq(for_word* frame, int32_t unit_number, uint32_t flags,
                                        const uint8_t* desc, const for_word* addr, ...) {
-    VORNMD_EXTRA_FLAGS(extra, flags, addr);
-    start_result r = start_statement<family::read_seq_unformatted>(frame, unit_number, flags, extra);
+    VORNMD_EXTRA_ARGUMENTS(extra, specifiers, flags, addr);
+    start_result r =
+        start_statement<family::read_seq_unformatted>(frame, unit_number, flags, extra, specifiers);
     if (r.unit == nullptr) return r.status;
     lub* unit = r.unit;
     unit->unformatted.items = 0;
