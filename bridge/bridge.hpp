@@ -58,6 +58,7 @@ struct statement {
     xmit_entry xmit;  // null when the statement has already ended
     int32_t unit;     // the library's unit number (FOR_UNIT_INTERNAL for internal files)
     bool reading;
+    bool text;        // formatted or list-directed: the items are converted to and from text
 };
 static_assert(sizeof(statement) <= gf_dt::private_bytes, "state fits the block's private area");
 

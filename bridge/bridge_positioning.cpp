@@ -35,6 +35,10 @@ constexpr text_result text_results[] = {
 constexpr text_result text_results2[] = {
     {gf_inquire::share_at, open_key::share},
     {gf_inquire::carriagecontrol_at, open_key::carriage_control},
+    {gf_inquire::decimal_at, open_key::decimal},
+    {gf_inquire::round_at, open_key::round},
+    {gf_inquire::sign_at, open_key::sign},
+    {gf_inquire::stream_at, open_key::stream},
 };
 
 // Specifiers of the second flag word that the library's INQUIRE does not have.
@@ -44,14 +48,10 @@ struct missing_specifier {
 };
 constexpr missing_specifier missing_specifiers2[] = {
     {gf_inquire::asynchronous2, "the ASYNCHRONOUS= specifier of INQUIRE"},
-    {gf_inquire::decimal2, "the DECIMAL= specifier of INQUIRE"},
     {gf_inquire::encoding2, "the ENCODING= specifier of INQUIRE"},
-    {gf_inquire::round2, "the ROUND= specifier of INQUIRE"},
-    {gf_inquire::sign2, "the SIGN= specifier of INQUIRE"},
     {gf_inquire::pending2, "the PENDING= specifier of INQUIRE"},
     {gf_inquire::size2, "the SIZE= specifier of INQUIRE"},
     {gf_inquire::id2, "the ID= specifier of INQUIRE"},
-    {gf_inquire::stream2, "the STREAM= specifier of INQUIRE"},
 };
 
 // The LOGICAL results: the library's true (all bits, or 1) becomes gfortran's 1.
@@ -124,10 +124,6 @@ BRIDGE_ENTRY void _gfortran_st_inquire(void* block) {
     gf_common* c = static_cast<gf_common*>(block);
     if (already_failed(c)) return;
     ensure_exit_flush();
-    if (has(c, gf_inquire::pos)) {
-        unsupported(c, "the POS= specifier (ACCESS='STREAM')");
-        return;
-    }
     const int32_t flags2 = has(c, gf_inquire::flags2_valid) ? field<int32_t>(block, gf_inquire::flags2_at) : 0;
     for (const missing_specifier& m : missing_specifiers2) {
         if ((flags2 >> m.bit) & 1) {
@@ -170,6 +166,10 @@ BRIDGE_ENTRY void _gfortran_st_inquire(void* block) {
     if (has(c, gf_inquire::recl)) {
         items.ref(FOR_TYPE_INT8, field<int64_t*>(block, gf_inquire::recl_at));
         items.keyword(open_key::recl);
+    }
+    if (has(c, gf_inquire::pos)) {
+        items.ref(FOR_TYPE_INT8, field<int64_t*>(block, gf_inquire::pos_at));
+        items.keyword(open_key::position_in_file);
     }
     items.end();
 

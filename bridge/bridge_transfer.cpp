@@ -16,16 +16,44 @@ struct missing_specifier {
 constexpr missing_specifier missing_specifiers[] = {
     {gf_dt::iolength, "INQUIRE (IOLENGTH=)"},
     {gf_dt::id, "the ID= specifier (asynchronous input/output)"},
-    {gf_dt::pos, "the POS= specifier (ACCESS='STREAM')"},
     {gf_dt::asynchronous, "the ASYNCHRONOUS= specifier"},
-    {gf_dt::blank, "the BLANK= specifier of a data-transfer statement"},
-    {gf_dt::decimal, "the DECIMAL= specifier"},
-    {gf_dt::delim, "the DELIM= specifier of a data-transfer statement"},
-    {gf_dt::pad, "the PAD= specifier of a data-transfer statement"},
-    {gf_dt::round, "the ROUND= specifier"},
-    {gf_dt::sign, "the SIGN= specifier"},
     {gf_dt::dtio, "derived-type input/output (DT editing)"},
 };
+
+// The specifiers the library takes beside the statement's arguments.
+struct mode_specifier {
+    gf_dt::place at;
+    for_text_descriptor for_transfer_specifiers::*field;
+};
+constexpr mode_specifier mode_specifiers[] = {
+    {gf_dt::decimal_at, &for_transfer_specifiers::decimal},
+    {gf_dt::round_at, &for_transfer_specifiers::round},
+    {gf_dt::sign_at, &for_transfer_specifiers::sign},
+    {gf_dt::blank_at, &for_transfer_specifiers::blank},
+    {gf_dt::pad_at, &for_transfer_specifiers::pad},
+    {gf_dt::delim_at, &for_transfer_specifiers::delim},
+};
+
+// POS= and the mode specifiers of the statement into `out`; false when it has none.
+bool take_specifiers(const void* dt, for_transfer_specifiers* out) {
+    const gf_common* c = static_cast<const gf_common*>(dt);
+    *out = for_transfer_specifiers{};
+    bool any = false;
+    if (has(c, gf_dt::pos)) {
+        // POS= below 1 is refused by the library; 0 would read as "not given".
+        const int64_t pos = field<int64_t>(dt, gf_dt::pos_at);
+        out->position = pos == 0 ? -1 : pos;
+        any = true;
+    }
+    for (const mode_specifier& m : mode_specifiers) {
+        if (!has(c, m.at.bit)) continue;
+        const gf_text t = text_field(dt, m.at.pointer_at, m.at.length_at);
+        // A blank value is none of the words: it reaches the library as one character.
+        out->*m.field = {static_cast<for_word>(t.length == 0 ? 1 : t.length), t.length == 0 ? " " : t.text};
+        any = true;
+    }
+    return any;
+}
 
 xmit_entry xmit_of(bool reading, bool internal, bool direct, form f) {
     if (internal) {
@@ -91,6 +119,7 @@ void start(void* dt, bool reading) {
                    : has(c, gf_dt::format) ? form::formatted
                                            : form::unformatted;
     const bool direct = has(c, gf_dt::rec);
+    s->text = f != form::unformatted;
     if (internal && f == form::unformatted) {
         unsupported(c, "unformatted input/output on an internal file");
         return;
@@ -137,35 +166,44 @@ void start(void* dt, bool reading) {
         }
     }
 
+    // POS= and the mode specifiers follow the extra flags when the statement has any; the
+    // library reads the record's address only when the extra flags say it is there.
+    for_transfer_specifiers specifiers;
+    const for_transfer_specifiers* specs = take_specifiers(dt, &specifiers) ? &specifiers : nullptr;
+    const uint32_t with_specifiers = specs != nullptr ? uint32_t{FOR_XF_SPECIFIERS} : 0u;
+
     int result;
     for_word* frame = s->frame;
     const uint8_t* desc = items.desc;
     const for_word* addr = items.addr;
+    flags |= FOR_SF_EXTRA;
     if (internal) {
+        const uint32_t extra = with_specifiers;
         if (f == form::list)
-            result = reading ? for_read_int_lis(frame, flags, desc, addr)
-                             : for_write_int_lis(frame, flags, desc, addr);
+            result = reading ? for_read_int_lis(frame, flags, desc, addr, extra, specs)
+                             : for_write_int_lis(frame, flags, desc, addr, extra, specs);
         else
-            result = reading ? for_read_int_fmt(frame, flags, desc, addr, format)
-                             : for_write_int_fmt(frame, flags, desc, addr, format);
+            result = reading ? for_read_int_fmt(frame, flags, desc, addr, format, extra, specs)
+                             : for_write_int_fmt(frame, flags, desc, addr, format, extra, specs);
     } else {
         const int32_t unit = c->unit;
-        flags |= FOR_SF_EXTRA;
-        const uint32_t extra = extra_flags();
+        const uint32_t extra = extra_flags() | with_specifiers;
         const int64_t record = direct ? field<int64_t>(dt, gf_dt::rec_at) : 0;
         switch (f) {
         case form::list:
-            result = reading ? for_read_seq_lis(frame, unit, flags, desc, addr, extra)
-                             : for_write_seq_lis(frame, unit, flags, desc, addr, extra);
+            result = reading ? for_read_seq_lis(frame, unit, flags, desc, addr, extra, specs)
+                             : for_write_seq_lis(frame, unit, flags, desc, addr, extra, specs);
             break;
         case form::formatted:
             if (direct)
-                result = reading
-                             ? for_read_dir_fmt_i8(frame, unit, flags, desc, addr, record, format, extra)
-                             : for_write_dir_fmt_i8(frame, unit, flags, desc, addr, record, format, extra);
+                result = reading ? for_read_dir_fmt_i8(frame, unit, flags, desc, addr, record,
+                                                       format, extra, specs)
+                                 : for_write_dir_fmt_i8(frame, unit, flags, desc, addr, record,
+                                                        format, extra, specs);
             else
-                result = reading ? for_read_seq_fmt(frame, unit, flags, desc, addr, format, extra)
-                                 : for_write_seq_fmt(frame, unit, flags, desc, addr, format, extra);
+                result = reading
+                             ? for_read_seq_fmt(frame, unit, flags, desc, addr, format, extra, specs)
+                             : for_write_seq_fmt(frame, unit, flags, desc, addr, format, extra, specs);
             break;
         default:
             flags |= conversion_flags();
@@ -173,8 +211,8 @@ void start(void* dt, bool reading) {
                 result = reading ? for_read_dir_i8(frame, unit, flags, desc, addr, record, extra)
                                  : for_write_dir_i8(frame, unit, flags, desc, addr, record, extra);
             else
-                result = reading ? for_read_seq(frame, unit, flags, desc, addr, extra)
-                                 : for_write_seq(frame, unit, flags, desc, addr, extra);
+                result = reading ? for_read_seq(frame, unit, flags, desc, addr, extra, specs)
+                                 : for_write_seq(frame, unit, flags, desc, addr, extra, specs);
             break;
         }
     }
@@ -240,21 +278,31 @@ int logical_type(int kind) {
     default: return 0;
     }
 }
-int real_type(int kind) {
+// REAL(16) and COMPLEX(16) are IEEE binary128 values, which the library's 16-byte REAL
+// holds; the library has no text conversion for it, so only unformatted statements carry
+// them.
+constexpr char quad_in_text[] = "a REAL(16) or COMPLEX(16) item in formatted or list-directed input/output";
+
+int real_type(void* dt, int kind) {
     switch (kind) {
     case 4: return FOR_TYPE_REAL4;
     case 8: return FOR_TYPE_REAL8;
-    case 16: return FOR_TYPE_REAL16;
+    case 16: return state_of(dt)->text ? 0 : FOR_TYPE_REAL16;
     default: return 0;
     }
 }
-int complex_type(int kind) {
+int complex_type(void* dt, int kind) {
     switch (kind) {
     case 4: return FOR_TYPE_COMPLEX8;
     case 8: return FOR_TYPE_COMPLEX16;
-    case 16: return FOR_TYPE_COMPLEX32;
+    case 16: return state_of(dt)->text ? 0 : FOR_TYPE_COMPLEX32;
     default: return 0;
     }
+}
+// What refuses a REAL or COMPLEX kind the statement cannot carry.
+const char* real_refusal(void* dt, int kind) {
+    if (kind == 16 && state_of(dt)->text) return quad_in_text;
+    return kind == 10 ? "REAL(10) and COMPLEX(10) items" : "REAL and COMPLEX items of this kind";
 }
 
 void transfer_typed(void* dt, int type, void* data, const char* what) {
@@ -305,8 +353,8 @@ void transfer_array_items(void* dt, gf_array* a, int kind, size_t charlen) {
     switch (a->type) {
     case gf_type::integer: type = integer_type(kind); what = "INTEGER(16) items"; break;
     case gf_type::logical: type = logical_type(kind); what = "LOGICAL(16) items"; break;
-    case gf_type::real: type = real_type(kind); what = "REAL(10) items"; break;
-    case gf_type::complex: type = complex_type(kind); what = "COMPLEX(10) items"; break;
+    case gf_type::real: type = real_type(dt, kind); what = real_refusal(dt, kind); break;
+    case gf_type::complex: type = complex_type(dt, kind); what = real_refusal(dt, kind); break;
     case gf_type::character:
         if (kind == 1) type = FOR_TYPE_CHARACTER;
         else what = "CHARACTER(KIND=4) items";
@@ -354,13 +402,13 @@ BRIDGE_TRANSFER_PAIR(integer, (void* dt, void* p, int kind),
                      transfer_typed(dt, integer_type(kind), p, "INTEGER(16) items"))
 BRIDGE_TRANSFER_PAIR(logical, (void* dt, void* p, int kind), transfer_logical(dt, p, kind))
 BRIDGE_TRANSFER_PAIR(real, (void* dt, void* p, int kind),
-                     transfer_typed(dt, real_type(kind), p, "REAL(10) items"))
+                     transfer_typed(dt, real_type(dt, kind), p, real_refusal(dt, kind)))
 BRIDGE_TRANSFER_PAIR(real128, (void* dt, void* p, int kind),
-                     transfer_typed(dt, real_type(kind), p, "REAL(10) items"))
+                     transfer_typed(dt, real_type(dt, kind), p, real_refusal(dt, kind)))
 BRIDGE_TRANSFER_PAIR(complex, (void* dt, void* p, int kind),
-                     transfer_typed(dt, complex_type(kind), p, "COMPLEX(10) items"))
+                     transfer_typed(dt, complex_type(dt, kind), p, real_refusal(dt, kind)))
 BRIDGE_TRANSFER_PAIR(complex128, (void* dt, void* p, int kind),
-                     transfer_typed(dt, complex_type(kind), p, "COMPLEX(10) items"))
+                     transfer_typed(dt, complex_type(dt, kind), p, real_refusal(dt, kind)))
 BRIDGE_TRANSFER_PAIR(character, (void* dt, void* p, size_t length),
                      transfer_characters(dt, p, length))
 BRIDGE_TRANSFER_PAIR(character_wide, (void* dt, void* p, size_t length, int kind),

@@ -6,44 +6,38 @@
 
 #include "bridge/bridge.hpp"
 #include "zizidi/diag/conditions.hpp"
+#include "zizidi/io/open_request.hpp"
 
 namespace vornmd::bridge {
 namespace {
-
-// Keyword codes of OPEN and CLOSE specifiers.
-namespace key {
-inline constexpr int access = 2, blank = 6, disposition = 12, file = 13, form = 15,
-                     readonly = 20, status = 26, convert = 52, action = 58, delim = 59,
-                     pad = 60, position = 61, recl_bytes = 65;
-}
 
 struct text_specifier {
     gf_open::place at;
     int keyword;
 };
+// The specifiers the library's OPEN takes as they are written (ACCESS='STREAM' among them:
+// the library's stream access).
 constexpr text_specifier text_specifiers[] = {
-    {gf_open::file_at, key::file},       {gf_open::status_at, key::status},
-    {gf_open::access_at, key::access},   {gf_open::form_at, key::form},
-    {gf_open::blank_at, key::blank},     {gf_open::position_at, key::position},
-    {gf_open::action_at, key::action},   {gf_open::delim_at, key::delim},
-    {gf_open::pad_at, key::pad},         {gf_open::convert_at, key::convert},
+    {gf_open::file_at, open_key::file},         {gf_open::status_at, open_key::status},
+    {gf_open::access_at, open_key::access},     {gf_open::form_at, open_key::form},
+    {gf_open::blank_at, open_key::blank},       {gf_open::position_at, open_key::position},
+    {gf_open::action_at, open_key::action},     {gf_open::delim_at, open_key::delim},
+    {gf_open::pad_at, open_key::pad},           {gf_open::convert_at, open_key::convert},
+    {gf_open::decimal_at, open_key::decimal},   {gf_open::round_at, open_key::round},
+    {gf_open::sign_at, open_key::sign},
 };
 
 // Specifiers accepted only with the value that matches the library's fixed behaviour.
 struct fixed_specifier {
-    int bit;
-    size_t pointer_at, length_at;
+    gf_open::place at;
     const char* accepted;  // null: no value is accepted
     const char* what;
 };
 constexpr fixed_specifier fixed_specifiers[] = {
-    {gf_open::decimal, 224, 216, "POINT", "DECIMAL='COMMA'"},
-    {gf_open::encoding, 232, 240, "DEFAULT", "ENCODING='UTF-8'"},
-    {gf_open::round, 256, 248, nullptr, "the ROUND= specifier"},
-    {gf_open::sign, 264, 272, nullptr, "the SIGN= specifier"},
-    {gf_open::asynchronous, 288, 280, "NO", "ASYNCHRONOUS='YES'"},
-    {gf_open::cc, 320, 312, nullptr, "the CARRIAGECONTROL= specifier"},
-    {gf_open::share, 328, 336, nullptr, "the SHARE= specifier"},
+    {gf_open::encoding_at, "DEFAULT", "ENCODING='UTF-8'"},
+    {gf_open::asynchronous_at, "NO", "ASYNCHRONOUS='YES'"},
+    {gf_open::cc_at, nullptr, "the CARRIAGECONTROL= specifier"},
+    {gf_open::share_at, nullptr, "the SHARE= specifier"},
 };
 
 // NEWUNIT= numbers: the library's units are non-negative, so they come from a range
@@ -59,16 +53,12 @@ BRIDGE_ENTRY void _gfortran_st_open(void* block) {
     gf_common* c = static_cast<gf_common*>(block);
     ensure_exit_flush();
     for (const fixed_specifier& f : fixed_specifiers) {
-        if (!has(c, f.bit)) continue;
-        if (f.accepted == nullptr || !text_is(text_field(block, f.pointer_at, f.length_at), f.accepted)) {
+        if (!has(c, f.at.bit)) continue;
+        if (f.accepted == nullptr ||
+            !text_is(text_field(block, f.at.pointer_at, f.at.length_at), f.accepted)) {
             unsupported(c, f.what);
             return;
         }
-    }
-    if (has(c, gf_open::access) &&
-        text_is(text_field(block, gf_open::access_at.pointer_at, gf_open::access_at.length_at), "STREAM")) {
-        unsupported(c, "ACCESS='STREAM'");
-        return;
     }
 
     item_stream items;
@@ -87,12 +77,12 @@ BRIDGE_ENTRY void _gfortran_st_open(void* block) {
         }
         recl = static_cast<int32_t>(r);
         items.ref(FOR_TYPE_INT4, &recl);
-        items.keyword(key::recl_bytes);
+        items.keyword(vornmd::open_key::recl_bytes);
     }
     int32_t readonly = 1;
     if (has(c, gf_open::readonly) && field<int32_t>(block, gf_open::readonly_at) != 0) {
         items.ref(FOR_TYPE_INT4, &readonly);
-        items.keyword(key::readonly);
+        items.keyword(vornmd::open_key::readonly);
     }
     items.end();
 
@@ -116,7 +106,7 @@ BRIDGE_ENTRY void _gfortran_st_close(void* block) {
     if (has(c, gf_close::status)) {
         gf_text value = text_field(block, gf_close::status_pointer_at, gf_close::status_length_at);
         items.chars(value.text, value.length);
-        items.keyword(key::disposition);
+        items.keyword(vornmd::open_key::disposition);
     }
     items.end();
     for_word frame[FOR_FRAME_WORDS] = {};

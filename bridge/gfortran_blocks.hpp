@@ -59,7 +59,9 @@ inline constexpr size_t recl_at = 48, newunit_at = 296, readonly_at = 304;
 inline constexpr place file_at{file, 64, 56}, status_at{status, 72, 80},
     access_at{access, 96, 88}, form_at{form, 104, 112}, blank_at{blank, 128, 120},
     position_at{position, 136, 144}, action_at{action, 160, 152}, delim_at{delim, 168, 176},
-    pad_at{pad, 192, 184}, convert_at{convert, 200, 208};
+    pad_at{pad, 192, 184}, convert_at{convert, 200, 208}, decimal_at{decimal, 224, 216},
+    encoding_at{encoding, 232, 240}, round_at{round, 256, 248}, sign_at{sign, 264, 272},
+    asynchronous_at{asynchronous, 288, 280}, cc_at{cc, 320, 312}, share_at{share, 328, 336};
 }  // namespace gf_open
 
 // st_parameter_close.
@@ -73,7 +75,7 @@ namespace gf_inquire {
 inline constexpr int exist = 7, opened = 8, number = 9, named = 10, nextrec = 11, recl = 12,
                      pos = 13, file = 14, flags2_valid = 31;
 inline constexpr size_t exist_at = 48, opened_at = 56, number_at = 64, named_at = 72,
-                        nextrec_at = 80, recl_at = 88, flags2_at = 376;
+                        nextrec_at = 80, recl_at = 88, pos_at = 96, flags2_at = 376;
 struct place {
     int bit;
     size_t pointer_at, length_at;
@@ -89,7 +91,9 @@ inline constexpr place access_at{15, 128, 120}, form_at{16, 136, 144}, blank_at{
 // flags2: the specifiers of the newer standards and of -fdec.
 inline constexpr int asynchronous2 = 0, decimal2 = 1, encoding2 = 2, round2 = 3, sign2 = 4,
                      pending2 = 5, size2 = 6, id2 = 7, stream2 = 8;
-inline constexpr place share_at{9, 512, 504}, carriagecontrol_at{10, 520, 528};
+inline constexpr place share_at{9, 512, 504}, carriagecontrol_at{10, 520, 528},
+    decimal_at{decimal2, 408, 400}, round_at{round2, 440, 432}, sign_at{sign2, 448, 456},
+    stream_at{stream2, 488, 496};
 }  // namespace gf_inquire
 
 // st_parameter_dt: flag bits and field offsets.
@@ -102,7 +106,16 @@ inline constexpr size_t rec_at = 48, size_at = 56, internal_unit_desc_at = 72,
                         format_pointer_at = 80, format_length_at = 88,
                         advance_pointer_at = 104, advance_length_at = 96,
                         internal_unit_pointer_at = 112, internal_unit_length_at = 120,
-                        namelist_name_length_at = 128, namelist_name_pointer_at = 136;
+                        namelist_name_length_at = 128, namelist_name_pointer_at = 136,
+                        pos_at = 152;
+// The mode specifiers: bit, pointer, length.
+struct place {
+    int bit;
+    size_t pointer_at, length_at;
+};
+inline constexpr place blank_at{blank, 184, 176}, decimal_at{decimal, 192, 200},
+    delim_at{delim, 216, 208}, pad_at{pad, 224, 232}, round_at{round, 248, 240},
+    sign_at{sign, 256, 264};
 // The library's private area of the block, never initialised by the compiler.
 inline constexpr size_t private_at = 272, private_bytes = 256;
 }  // namespace gf_dt
