@@ -302,7 +302,7 @@ int complex_type(void* dt, int kind) {
 // What refuses a REAL or COMPLEX kind the statement cannot carry.
 const char* real_refusal(void* dt, int kind) {
     if (kind == 16 && state_of(dt)->text) return quad_in_text;
-    return kind == 10 ? "REAL(10) and COMPLEX(10) items" : "REAL and COMPLEX items of this kind";
+    return kind == 10 ? "a REAL(10) or COMPLEX(10) item" : "a REAL or COMPLEX item of this kind";
 }
 
 void transfer_typed(void* dt, int type, void* data, const char* what) {
@@ -312,7 +312,7 @@ void transfer_typed(void* dt, int type, void* data, const char* what) {
 
 // A LOGICAL item: READ hands gfortran's convention back to the program.
 void transfer_logical(void* dt, void* data, int kind) {
-    transfer_typed(dt, logical_type(kind), data, "LOGICAL(16) items");
+    transfer_typed(dt, logical_type(kind), data, "a LOGICAL(16) item");
     if (state_of(dt)->reading) to_gfortran_logical(data, kind);
 }
 
@@ -351,15 +351,15 @@ void transfer_array_items(void* dt, gf_array* a, int kind, size_t charlen) {
     int type = 0;
     const char* what = "an array of this type";
     switch (a->type) {
-    case gf_type::integer: type = integer_type(kind); what = "INTEGER(16) items"; break;
-    case gf_type::logical: type = logical_type(kind); what = "LOGICAL(16) items"; break;
+    case gf_type::integer: type = integer_type(kind); what = "an INTEGER(16) item"; break;
+    case gf_type::logical: type = logical_type(kind); what = "a LOGICAL(16) item"; break;
     case gf_type::real: type = real_type(dt, kind); what = real_refusal(dt, kind); break;
     case gf_type::complex: type = complex_type(dt, kind); what = real_refusal(dt, kind); break;
     case gf_type::character:
         if (kind == 1) type = FOR_TYPE_CHARACTER;
-        else what = "CHARACTER(KIND=4) items";
+        else what = "a CHARACTER(KIND=4) item";
         break;
-    default: what = "derived-type array items"; break;
+    default: what = "a derived-type array item"; break;
     }
     if (a->rank < 1 || a->rank > 15) type = 0;
     if (type == 0) {
@@ -399,7 +399,7 @@ BRIDGE_ENTRY void _gfortran_st_read_done(void* dt) { pass(dt, nullptr); }
     BRIDGE_ENTRY void _gfortran_transfer_##name##_write params { call; }
 
 BRIDGE_TRANSFER_PAIR(integer, (void* dt, void* p, int kind),
-                     transfer_typed(dt, integer_type(kind), p, "INTEGER(16) items"))
+                     transfer_typed(dt, integer_type(kind), p, "an INTEGER(16) item"))
 BRIDGE_TRANSFER_PAIR(logical, (void* dt, void* p, int kind), transfer_logical(dt, p, kind))
 BRIDGE_TRANSFER_PAIR(real, (void* dt, void* p, int kind),
                      transfer_typed(dt, real_type(dt, kind), p, real_refusal(dt, kind)))
@@ -412,7 +412,7 @@ BRIDGE_TRANSFER_PAIR(complex128, (void* dt, void* p, int kind),
 BRIDGE_TRANSFER_PAIR(character, (void* dt, void* p, size_t length),
                      transfer_characters(dt, p, length))
 BRIDGE_TRANSFER_PAIR(character_wide, (void* dt, void* p, size_t length, int kind),
-                     pass_unsupported(dt, "CHARACTER(KIND=4) items"))
+                     pass_unsupported(dt, "a CHARACTER(KIND=4) item"))
 BRIDGE_TRANSFER_PAIR(array, (void* dt, gf_array* a, int kind, size_t charlen),
                      transfer_array_items(dt, a, kind, charlen))
 BRIDGE_ENTRY void _gfortran_transfer_derived(void* dt, void* item, void* procedure) {
