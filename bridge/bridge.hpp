@@ -73,8 +73,10 @@ uint32_t handler_flags(const gf_common* c);
 // GFORTRAN_UNBUFFERED_ALL asks for unbuffered units (read once).
 uint32_t extra_flags();
 
-// Whether a unit is connected (INQUIRE by unit, OPENED=).
+// Whether a unit is connected (INQUIRE by unit, OPENED=), and connected for stream access
+// (STREAM=).
 bool unit_is_connected(int32_t unit);
+bool unit_has_stream_access(int32_t unit);
 
 // Reports a library result to the block: LIBRETURN, IOSTAT= and IOMSG= (the message of
 // the error as its diagnostic names it; `unit` is the library's number of the statement's
@@ -99,7 +101,8 @@ void ensure_exit_flush();
 // program's -fconvert= choice.
 uint32_t conversion_flags();
 // True (and the statement failed) when the program chose unformatted record markers or
-// subrecord lengths the library does not write.
+// subrecord lengths the library does not write, for a unit that has records (stream
+// access has none).
 bool unformatted_records_unsupported(gf_common* c);
 
 // Compiled formats cached by their text (per thread); null when the text has no

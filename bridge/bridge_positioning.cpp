@@ -88,6 +88,18 @@ bool unit_is_connected(int32_t unit) {
     return for_inquire(frame, unit, FOR_SF_ERR_HANDLED, items.desc, items.addr) == 0 && opened != 0;
 }
 
+bool unit_has_stream_access(int32_t unit) {
+    if (unit < 0) return false;
+    item_stream items;
+    char stream[3] = {};
+    items.chars(stream, sizeof stream);
+    items.keyword(open_key::stream);
+    items.end();
+    for_word frame[FOR_FRAME_WORDS] = {};
+    return for_inquire(frame, unit, FOR_SF_ERR_HANDLED, items.desc, items.addr) == 0 &&
+           std::memcmp(stream, "YES", sizeof stream) == 0;
+}
+
 }  // namespace vornmd::bridge
 
 using namespace vornmd;

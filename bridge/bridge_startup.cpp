@@ -46,6 +46,10 @@ uint32_t extra_flags() {
 }
 
 bool unformatted_records_unsupported(gf_common* c) {
+    if (record_marker.load(std::memory_order_relaxed) == 4 &&
+        max_subrecord_length.load(std::memory_order_relaxed) == 0)
+        return false;
+    if (unit_has_stream_access(c->unit)) return false;
     char what[160];
     if (const int32_t marker = record_marker.load(std::memory_order_relaxed); marker != 4) {
         std::snprintf(what, sizeof what, "a record marker of %d bytes (-frecord-marker=%d)",
