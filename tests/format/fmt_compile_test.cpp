@@ -132,6 +132,11 @@ TEST(FormatCompiler, LayoutsByteForByte) {
          {L(1), L(3, 1), L(3, 1), L(3, 1), L(3, 1), L(3, 1), L(3, 1), L(3, 1),
           L(37, 1, 1, 1), L(4), L(4), L(4), L(4), L(4), L(4), L(4), L(2)}},
         {"()", {L(1), L(2)}},
+        // The unlimited group: its repeat count is the interpreter's unlimited one.
+        {"(A,* (I0,1X))",
+         {L(1), L(19, 1), L(3, INT32_MAX), L(37, 1, 0, 1), L(11, 1), L(4), L(2)}},
+        {"(*(T5,(I1)))",
+         {L(1), L(3, INT32_MAX), L(12, 1, 5), L(3, 1), L(37, 1, 1, 1), L(4), L(4), L(2)}},
     };
     for (const Layout& c : cases) {
         uint8_t* code = nullptr;
@@ -221,6 +226,11 @@ TEST(FormatCompiler, SyntaxErrorsQuoteTheTextFromTheOffendingCharacter) {
         {"(RQ,I2)", "RQ,I2)"},
         {"(2DC,I2)", "C,I2)"},
         {"(F5.1 DC)", "DC)"},
+        // An unlimited group needs its group and a data descriptor, and no repeat count.
+        {"(*I5)", "*I5)"},
+        {"(2*(I5))", "*(I5))"},
+        {"(*(1X,'x',T3))", "))"},
+        {"(*())", "))"},
         {"", ""},
         // Silent errors: error 62 without diagnostic 58.
         {"(F10)", nullptr},

@@ -155,12 +155,30 @@ TEST(FormatInterpreter, ReversionResumesAtTheLastOutermostGroup) {
         {"(I1,2(I2),3(I3,2(I4)))", 16,
          "I1 I2 I2 I3 I4 I4 I3 I4 I4 I3 I4 I4 | I3 I4 I4 I3"},
         {"(Q,$,:,/,3/,A)", 1, "Q $ : / /3 A0"},
+        // The unlimited group is entered again instead of ending the format.
+        {"(A,*(I2,'x'))", 4, "A0 I2 'x' I2 'x' I2"},
     };
     for (const Case& c : cases) {
         Interp it;
         it.text(c.format);
         EXPECT_EQ(c.expected, it.trace(c.items)) << c.format;
     }
+}
+
+// WRITE (*, '(I1, *(I2, 1X))') with more items than a 16-bit group count holds: the
+// unlimited group never reaches the format end, so the record is never ended by reversion.
+TEST(FormatInterpreter, UnlimitedGroupOutlastsEveryGroupCount) {
+    Interp it(8);
+    it.text("(I1,*(I2,1X))");
+    ASSERT_EQ(0u, it.step());
+    EXPECT_EQ(fmt_op::iwm, it.f().opcode);
+    for (int item = 0; item < 70000; ++item) {
+        it.unit.record_cursor = it.unit.record_start;  // the record never fills up
+        ASSERT_EQ(0u, it.step()) << item;
+        ASSERT_EQ(fmt_op::iwm, it.f().opcode) << item;
+        ASSERT_EQ(2, it.f().w) << item;
+    }
+    EXPECT_EQ(1, it.f().depth);
 }
 
 TEST(FormatInterpreter, EditModesAndScaleFactorSurviveReversion) {

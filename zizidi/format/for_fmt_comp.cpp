@@ -78,6 +78,10 @@ struct compiler {
     bool has_number;
     sign_mark sign;
     int depth;
+    // Data descriptors written so far, and for each open group begun by "*(" the count when
+    // it opened (-1 for other groups): an unlimited group without one would never end.
+    int64_t data_descriptors;
+    int64_t unlimited_mark[max_depth + 1];
 
     void clear_pending() {
         pending = -1;
@@ -200,6 +204,7 @@ struct compiler {
         if (fields == 2 && m_preset) fields = 3;  // "I5" is I5.1
         if (fields != field_count[op]) return cond::format_syntax;
         for_status s = emit_long(op, r, w, d, e);
+        if (op != fmt_op::t && op != fmt_op::tl && op != fmt_op::tr) ++data_descriptors;
         clear_pending();
         return s;
     }
@@ -249,13 +254,25 @@ struct compiler {
 for_status compiler::character(char c) {
     const bool signed_pending = sign != sign_mark::none;
     switch (c) {
-    case '(':
+    case '(': {
         if (pending >= 0 || sign == sign_mark::minus) return syntax_at(pos);
         if (++depth > max_depth) return syntax_at(pos);
+        const bool unlimited = has_number && number == fmt_unlimited_repeat;
+        unlimited_mark[depth] = unlimited ? data_descriptors : -1;
         if (for_status s = emit_control(fmt_op::group_start, has_number && number >= 2 ? number : 1))
             return s;
         ++pos;
         return 0;
+    }
+    case '*': {
+        // The unlimited group "*(...)": its repeat count is the interpreter's unlimited one.
+        size_t at = 0;
+        if (!letter_alone() || peek_letter(&at) != '(') return syntax_at(pos);
+        number = fmt_unlimited_repeat;
+        has_number = true;
+        pos = at;
+        return 0;
+    }
     case ')':
         return cond::format_syntax;  // handled by run()
     case ',':
@@ -463,6 +480,8 @@ for_status compiler::run() {
             if (for_status s = complete()) return s;
             // The rest of the text is not examined.
             if (depth == 1) return emit_control(fmt_op::format_end);
+            if (unlimited_mark[depth] >= 0 && unlimited_mark[depth] == data_descriptors)
+                return syntax_at(pos);  // an unlimited group without a data descriptor
             if (for_status s = emit_control(fmt_op::group_end)) return s;
             --depth;
             ++pos;

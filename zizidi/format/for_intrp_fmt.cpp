@@ -473,17 +473,20 @@ for_status next_descriptor(lub* unit) {
             if (f.depth >= max_groups) return cond::format_syntax;
             ++f.depth;
             if (f.depth == 1) f.reversion = static_cast<int16_t>(offset_in(f, at));
-            const int32_t passes = el.r < 1 ? 1 : (el.r > 0xFFFF ? 0xFFFF : el.r);
+            const int32_t passes = el.r == fmt_unlimited_repeat ? 0
+                                   : el.r < 1                    ? 1
+                                   : el.r > 0xFFFF               ? 0xFFFF
+                                                                 : el.r;
             f.group_count[f.depth] = static_cast<uint16_t>(passes);
             f.group_restart[f.depth] = offset_in(f, next);
             continue;
         }
         case fmt_op::group_end:
             if (f.depth == 0) return cond::format_syntax;  // no group is open
-            if (f.group_count[f.depth] <= 1) {
+            if (f.group_count[f.depth] == 1) {
                 --f.depth;
             } else {
-                --f.group_count[f.depth];
+                if (f.group_count[f.depth] != 0) --f.group_count[f.depth];  // 0: unlimited
                 f.current = f.base + f.group_restart[f.depth];
             }
             continue;

@@ -23,6 +23,10 @@ inline constexpr uint8_t dc = 101, dp = 102, ru = 103, rd = 104, rz = 105, rn = 
                          rp = 108;
 }
 
+// The repeat count of the unlimited group "*(...)": the group is entered again for as long
+// as items remain (its group count is 0 while it is open).
+inline constexpr int32_t fmt_unlimited_repeat = INT32_MAX;
+
 // Runs control elements and stops at the next element the statement handles. Works on
 // unit->statement_block->fmt and the unit's record position (record_start = column 1,
 // record_cursor, record_limit = end of the data on input / of the buffer on output).
