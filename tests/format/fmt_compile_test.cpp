@@ -124,6 +124,8 @@ TEST(FormatCompiler, LayoutsByteForByte) {
           L(45, 1, 9, 1), L(47, 1, 12, 3), L(48, 1, 9, 2, 3), L(50, 1, 10, 2),
           L(51, 1, 10, 2, 3), L(2)}},
         {"(I0,F0.3,I5.0)", {L(1), L(37, 1, 0, 1), L(33, 1, 0, 3), L(37, 1, 5, 0), L(2)}},
+        // G0 is G0.0; a G with another width still needs its fraction digits.
+        {"(G0,2G0.3)", {L(1), L(34, 1, 0, 0), L(34, 2, 0, 3), L(2)}},
         // Group counts below 2 are written as 1.
         {"(2(I1),0(I2),1(3X))",
          {L(1), L(3, 2), L(37, 1, 1, 1), L(4), L(3, 1), L(37, 1, 2, 1), L(4), L(3, 1),
@@ -237,6 +239,7 @@ TEST(FormatCompiler, SyntaxErrorsQuoteTheTextFromTheOffendingCharacter) {
         {"(DX)", nullptr},
         {"(D8)", nullptr},
         {"(E12)", nullptr},
+        {"(G10)", nullptr},
         {"(T)", nullptr},
         {"(A5X)", nullptr},
         {"(I5.300)", nullptr},

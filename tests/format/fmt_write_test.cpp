@@ -60,6 +60,14 @@ TEST(FormattedWrite, RecordsOfTheFormat) {
         {"(G0.3,'|',G0.3,'|',G0.3)",
          [](Items& it) { it.value_i4(42).value_i4(-7).chars(" xy "); }, "42|-7| xy \n"},
         {"(G0.1,G0.1)", [](Items& it) { it.value_l4(1).value_l4(0); }, "TF\n"},
+        // WRITE (u,'(3G0,1X,G0)') 0.1, 0.1D0, 1.0D-5, 42: G0 (also written G0.0) gives a
+        // real item the digits that tell every value of its kind apart, each item its own
+        // as the descriptor repeats; other items are edited as under G0.d.
+        {"(3G0,1X,G0)",
+         [](Items& it) { it.value_r4(0.1f).value_r8(0.1).value_r8(1.0e-5).value_i4(42); },
+         "0.1000000010.100000000000000010.10000000000000001E-04 42\n"},
+        {"(G0.0,'|',2G0)", [](Items& it) { it.value_r4(-2.0f).value_l4(1).chars("ab"); },
+         "-2.00000000|Tab\n"},
         // Reversion to the last group at depth 1, with its repeat count.
         {"(I2,2(I3,I4))",
          [](Items& it) { for (int i = 1; i <= 7; ++i) it.value_i4(i); },

@@ -202,6 +202,7 @@ struct compiler {
         uint8_t op = static_cast<uint8_t>(pending);
         if (fields > field_count[op]) op = wider_form(op);
         if (fields == 2 && m_preset) fields = 3;  // "I5" is I5.1
+        if (op == fmt_op::gw && fields == 2 && w == 0) fields = 3;  // "G0" is G0.0
         if (fields != field_count[op]) return cond::format_syntax;
         for_status s = emit_long(op, r, w, d, e);
         if (op != fmt_op::t && op != fmt_op::tl && op != fmt_op::tr) ++data_descriptors;

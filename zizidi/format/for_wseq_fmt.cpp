@@ -158,6 +158,9 @@ for_status fmt_output_value(fmt_call& c, const fmt_value& v) {
             f.e = static_cast<uint16_t>(d.e);
         }
     } else if (f.w == 0) {
+        // The statement restores d before the descriptor is used again.
+        if ((op == fmt_op::gw || op == fmt_op::gwe) && f.d == 0)
+            f.d = static_cast<uint16_t>(g0_digits(type, v.length));
         scratch_width = zero_width_scratch(op, type, v.length, f.d);
         // G0.d of a character item is A: the item's own length.
         if (scratch_width == 0 && (op == fmt_op::gw || op == fmt_op::gwe)) f.w = v.length;

@@ -122,6 +122,9 @@ struct fmt_widths {
 };
 fmt_widths default_widths(uint8_t opcode, int32_t type, int32_t length);
 int32_t zero_width_scratch(uint8_t opcode, int32_t type, int32_t length, int32_t d);
+// The digits G0 (which is G0.0) writes of a real item: as many as tell every value of its
+// size apart (9, 17, 36); 0 for integer, logical and character items.
+int32_t g0_digits(int32_t type, int32_t length);
 bool is_integral_type(int32_t type);
 bool is_logical_type(int32_t type);  // LOGICAL items under G and list-directed editing
 bool is_widthless(uint8_t opcode);

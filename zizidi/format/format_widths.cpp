@@ -41,6 +41,11 @@ bool is_logical_type(int32_t type) {
     return type >= FOR_TYPE_LOGICAL_INT4 && type <= FOR_TYPE_LOGICAL8;
 }
 
+int32_t g0_digits(int32_t type, int32_t length) {
+    if (is_integral_type(type) || is_character(type)) return 0;
+    return by_size(length, 9, 9, 17, 36);
+}
+
 bool is_widthless(uint8_t op) {
     return (op >= fmt_op::a && op <= fmt_op::z) || op == fmt_op::b || op == fmt_op::enw ||
            op == fmt_op::esw;
