@@ -13,10 +13,11 @@ namespace {
 
 using namespace vornmd;
 
-// Opcodes the compiler may write.
+// Opcodes the compiler may write: long elements, and the 4-byte edit-mode elements.
 bool compiler_opcode(uint8_t op) {
     return op >= 1 && op <= 51 && op != 36 && op != 39 && op != 41 && op != 44;
 }
+bool mode_opcode(uint8_t op) { return op >= FOR_FMT_FIRST_MODE && op <= FOR_FMT_LAST_MODE; }
 
 void check_layout(const uint8_t* code) {
     size_t at = 0;
@@ -24,13 +25,16 @@ void check_layout(const uint8_t* code) {
     for (;;) {
         if (at + 4 > FOR_FMT_MAX_BYTES) __builtin_trap();
         const uint8_t op = code[at];
-        if (!compiler_opcode(op)) __builtin_trap();
+        if (!compiler_opcode(op) && !mode_opcode(op)) __builtin_trap();
         if (first != (op == 1)) __builtin_trap();  // exactly one format start, at the start
         first = false;
         if (op == FOR_FMT_STRING) {
             const size_t n = code[at + 2] | (size_t{code[at + 3]} << 8);
             if (code[at + 1] != 0) __builtin_trap();
             at += FOR_FMT_STRING_HEAD_BYTES + ((n + 3) & ~size_t{3});
+        } else if (mode_opcode(op)) {
+            if (code[at + 1] != 0 || code[at + 2] != 0 || code[at + 3] != 0) __builtin_trap();
+            at += FOR_FMT_SHORT_BYTES;
         } else {
             if (code[at + 1] != 0) __builtin_trap();  // the compiler writes no VFE flags
             at += FOR_FMT_LONG_BYTES;
