@@ -288,7 +288,7 @@ void namelist_statement(void* dt, bool reading) {
     const int result = reading ? for_read_seq_nml(s->frame, c->unit, flags, g.desc, g.addr, extra_flags())
                                : for_write_seq_nml(s->frame, c->unit, flags, g.desc, g.addr, extra_flags());
     if (reading) logicals_to_gfortran();
-    report(c, result);
+    report(c, result, c->unit);
 }
 
 }  // namespace vornmd::bridge
