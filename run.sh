@@ -6,7 +6,7 @@ cd "$(dirname "$0")"
 install_packages() {
   local need=()
   for p in cmake ninja-build g++ g++-multilib clang libclang-rt-14-dev libgtest-dev googletest libbenchmark-dev \
-           libfast-float-dev libmpfr-dev libdw-dev libdw-dev:i386 ccache gfortran socat g++-mingw-w64-i686 wine wine32:i386 \
+           libfast-float-dev libmpfr-dev libdw-dev libdw-dev:i386 libcli11-dev libfmt-dev ccache gfortran socat g++-mingw-w64-i686 wine wine32:i386 \
            pkg-config dpkg-dev file; do
     dpkg -s "$p" >/dev/null 2>&1 || need+=("$p")
   done
