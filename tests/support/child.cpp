@@ -180,4 +180,14 @@ void run_this_program_instead(const std::vector<std::string>& arguments) {
     _exit(126);
 }
 
+void run_program_instead(const std::string& program, const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    child_fail("execv");
+    _exit(126);
+}
+
 }  // namespace vornmd::test

@@ -66,4 +66,9 @@ std::string this_program();
 // status becomes the child's.
 [[noreturn]] void run_this_program_instead(const std::vector<std::string>& arguments);
 
+// Inside a child body: another program run with these arguments in place of the child
+// (POSIX only: the programs that tests start this way are not built for Windows).
+[[noreturn]] void run_program_instead(const std::string& program,
+                                      const std::vector<std::string>& arguments);
+
 }  // namespace vornmd::test

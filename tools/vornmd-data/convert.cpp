@@ -72,7 +72,9 @@ int run_convert(const convert_options& o) {
         plan = item_plan::parse(o.as, &why);
         if (!plan) return report_error("--as: " + why), exit_usage;
     }
-    if (!same_numbers(from->conversion, to->conversion) && !plan->has_numbers()) {
+    // Without --as a record is bytes, which no numeric format changes; an --as of bytes
+    // alone says that is what the records hold.
+    if (!same_numbers(from->conversion, to->conversion) && o.as.empty()) {
         report_error(fmt::format("the numbers change from {} to {}: say with --as what a record holds",
                                  conversion_name(from->conversion), conversion_name(to->conversion)));
         return exit_usage;

@@ -14,6 +14,8 @@ namespace vornmd_data {
 namespace {
 
 constexpr uint64_t piece_bytes = uint64_t{1} << 16;
+// A value too wide for its field: the field shows asterisks, the line stands.
+constexpr int output_conversion_error = 63;
 
 struct record_range {
     uint64_t first = 1, last = UINT64_MAX;
@@ -108,7 +110,7 @@ bool print_formatted(const std::string& format, const std::vector<piece_run>& ru
     for_word frame[FOR_FRAME_WORDS] = {};
     const outcome o = outcome_of(for_write_int_fmt(frame, FOR_SF_ERR_HANDLED | FOR_SF_FORMAT_TEXT,
                                                    items.desc(), items.addr(), &f));
-    if (o) {
+    if (o && o.number != output_conversion_error) {
         *why = fmt::format("--format {}: {}", format, o.text);
         return false;
     }

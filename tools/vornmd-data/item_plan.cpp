@@ -118,10 +118,4 @@ std::optional<std::vector<typed_run>> item_plan::runs_for(uint64_t length, std::
     return runs;
 }
 
-bool item_plan::has_numbers() const {
-    for (const typed_run& r : fixed_)
-        if (r.type.form != shape::bytes) return true;
-    return fill_ && fill_->form != shape::bytes;
-}
-
 }  // namespace vornmd_data

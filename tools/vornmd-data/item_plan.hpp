@@ -35,8 +35,6 @@ public:
 
     // The runs that cover a record of `length` bytes, or nullopt with the reason.
     std::optional<std::vector<typed_run>> runs_for(uint64_t length, std::string* why) const;
-    // Whether any value is converted (anything but raw bytes).
-    bool has_numbers() const;
 
 private:
     std::vector<typed_run> fixed_;   // the elements before a fill

@@ -165,7 +165,10 @@ walk_step record_probe::blocked(record_extent* r, std::string* why) {
         uint8_t mark = 0;
         if (!bytes_at(at_, &mark, 1))
             return damaged(why, fmt::format("the block mark at byte {} is cut off by the end of the file", at_));
-        if (r->pieces == 0 && mark == blocked_end_mark) return walk_step::end;
+        if (r->pieces == 0 && mark == blocked_end_mark) {
+            ++at_;  // every later READ meets the end mark again
+            return walk_step::end;
+        }
         if (mark > block_continues)
             return damaged(why, fmt::format("the block at byte {} starts with the mark {}, not a length", at_, mark));
         const uint64_t n = mark == block_continues ? 128 : mark;
