@@ -27,6 +27,7 @@ std::unique_ptr<record_probe> record_probe::open(const std::string& path, layout
         *why = fmt::format("cannot read {}: {}", path, std::strerror(errno));
         return nullptr;
     }
+    std::setvbuf(p->file_, nullptr, _IONBF, 0);  // the window is the buffer
     if (fseeko(p->file_, 0, SEEK_END) != 0) {
         *why = fmt::format("cannot find the size of {}", path);
         return nullptr;
@@ -48,8 +49,29 @@ record_probe::~record_probe() {
 
 bool record_probe::bytes_at(uint64_t at, void* out, size_t n) {
     if (at > size_ || size_ - at < n) return false;
-    if (fseeko(file_, static_cast<off_t>(at), SEEK_SET) != 0) return false;
-    return std::fread(out, 1, n, file_) == n;
+    constexpr size_t smallest_window = 4096, largest_window = size_t{1} << 20;
+    if (n > largest_window) {
+        if (fseeko(file_, static_cast<off_t>(at), SEEK_SET) != 0) return false;
+        return std::fread(out, 1, n, file_) == n;
+    }
+    if (at < window_at_ || at + n > window_at_ + window_bytes_) {
+        // Short records bring the next length word near the window's end: the window grows,
+        // so many records' words come from one read. Long ones jump far: it shrinks, so the
+        // data between their words is not read.
+        const uint64_t window_end = window_at_ + window_bytes_;
+        const bool near = at >= window_at_ && at - window_end < window_size_;
+        window_size_ = near ? std::min(window_size_ * 2, largest_window)
+                            : std::max(window_size_ / 2, smallest_window);
+        if (window_size_ < n) window_size_ = n;
+        window_.resize(window_size_);
+        window_at_ = at;
+        window_bytes_ = 0;
+        if (fseeko(file_, static_cast<off_t>(at), SEEK_SET) != 0) return false;
+        window_bytes_ = std::fread(window_.data(), 1, static_cast<size_t>(std::min<uint64_t>(window_size_, size_ - at)), file_);
+        if (window_bytes_ < n) return false;
+    }
+    std::memcpy(out, window_.data() + (at - window_at_), n);
+    return true;
 }
 
 walk_step record_probe::damaged(std::string* why, const std::string& what) {

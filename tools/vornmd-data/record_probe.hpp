@@ -57,6 +57,11 @@ private:
     uint64_t record_at_ = 0;  // where the record being walked starts
     bool blocked_started_ = false;
     std::vector<uint8_t> scan_;  // the line layouts' window
+    // The framing bytes are read through a window whose size follows the records' lengths.
+    std::vector<uint8_t> window_;
+    uint64_t window_at_ = 0;
+    size_t window_bytes_ = 0;
+    size_t window_size_ = 4096;
 };
 
 // What the walk of one layout over a whole file found, for `info`.

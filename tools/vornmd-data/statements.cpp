@@ -13,8 +13,10 @@ namespace {
 // Keyword codes of the OPEN and CLOSE specifier lists.
 namespace key {
 constexpr int disposition = 12, file = 13, form = 15, record_type = 23, status = 26,
-              convert = 52, action = 58, recl_bytes = 65;
+              block_size = 50, convert = 52, action = 58, recl_bytes = 65, buffered = 71;
 }
+// The units' buffer: short records are read and written many to a system call.
+constexpr int32_t buffer_bytes = 1 << 20;
 
 constexpr uint32_t iostat = FOR_SF_ERR_HANDLED;
 
@@ -106,6 +108,8 @@ outcome open_data_file(int32_t unit, const std::string& path, const file_spec& s
     k.keyword_text(key::convert, convert ? convert : "NATIVE", std::strlen(convert ? convert : "NATIVE"));
     int32_t recl = static_cast<int32_t>(spec.recl);
     if (spec.recl != 0) k.keyword_int(key::recl_bytes, &recl);
+    int32_t block = buffer_bytes;
+    k.keyword_int(key::block_size, &block).keyword_text(key::buffered, "YES", 3);
     k.end();
     // The blocked layout is the compatibility layout of unformatted sequential files.
     uint32_t flags = iostat | FOR_SF_EXTRA;
