@@ -131,6 +131,21 @@ TEST(DataConvert, NumericFormatChangeNeedsItemTypes) {
     EXPECT_FALSE(file_exists(out));
 }
 
+// --progress shows the bar on standard error even off a terminal and clears it at the end;
+// the summary still goes to standard output.
+TEST(DataConvert, ProgressBarOnRequest) {
+    TempDir dir;
+    const std::string in = dir.path("in.dat"), out = dir.path("out.dat");
+    ASSERT_TRUE(write_samples(in, {}, samples()));
+    const child_result r = vornmd_data({"convert", in, out, "--progress"});
+    ASSERT_EQ(0, r.exit_code) << r.err;
+    EXPECT_EQ(0u, r.err.find("\r[")) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("%  0 / 0 MiB")) << r.err;
+    EXPECT_EQ('\r', r.err.back()) << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("3 records, 108 data bytes: variable native -> variable native")) << r.out;
+    EXPECT_EQ(read_file(in), read_file(out));
+}
+
 // A VARIABLE record of more than 2,147,483,647 bytes, written by the library in two
 // subrecords, converted to big-endian values and back: the same bytes as the original.
 TEST(DataConvert, Slow_RecordBeyondTwoGigabytes) {
