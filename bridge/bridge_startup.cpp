@@ -88,3 +88,29 @@ BRIDGE_ENTRY void _gfortran_set_record_marker(int32_t bytes) {
 BRIDGE_ENTRY void _gfortran_set_max_subrecord_length(int32_t length) {
     max_subrecord_length.store(length, std::memory_order_relaxed);
 }
+
+// -ffpe-trap=: the traps become the library's floating-point mode word, so a trapped
+// exception ends with the library's diagnostic. gfortran's denormal trap has no mode bit.
+namespace {
+namespace gf_fpe {
+inline constexpr int32_t invalid = 1, denormal = 2, zero = 4, overflow = 8, underflow = 16,
+                         inexact = 32;
+}
+}  // namespace
+
+BRIDGE_ENTRY void _gfortran_set_fpe(int32_t traps) {
+    struct trap_bit {
+        int32_t gfortran;
+        uint32_t mode;
+    };
+    static constexpr trap_bit bits[] = {
+        {gf_fpe::invalid, FOR_FPE_TRAP_INVALID},     {gf_fpe::zero, FOR_FPE_TRAP_DIVIDE_BY_ZERO},
+        {gf_fpe::overflow, FOR_FPE_TRAP_OVERFLOW},   {gf_fpe::underflow, FOR_FPE_TRAP_UNDERFLOW},
+        {gf_fpe::inexact, FOR_FPE_TRAP_INEXACT},
+    };
+    (void)gf_fpe::denormal;
+    uint32_t mode = 0;
+    for (const trap_bit& b : bits)
+        if (traps & b.gfortran) mode |= b.mode;
+    for_set_fpe_(&mode);
+}

@@ -39,6 +39,57 @@ FOR_EXPORT void FOR_FORTRAN_CALL TRACEBACKQQ(const char* text, int length,
                                              const int32_t* user_exit_code, int32_t* status,
                                              void* const* exception_pointers);
 
+/* ---- Exceptions, console events and floating-point control ---- */
+/* The floating-point mode word that the main program hands to the library: traps (the
+   processor's exception unmasked), counts reported at exit, and the underflow fix-up (a
+   trapped underflow gives zero and execution goes on). */
+#define FOR_FPE_TRAP_UNDERFLOW 0x00000001u
+#define FOR_FPE_TRAP_OVERFLOW 0x00000002u
+#define FOR_FPE_TRAP_DIVIDE_BY_ZERO 0x00000004u
+#define FOR_FPE_TRAP_INVALID 0x00000008u
+#define FOR_FPE_TRAP_INEXACT 0x00000010u
+#define FOR_FPE_REPORT_OVERFLOW 0x00000100u
+#define FOR_FPE_COUNT_UNDERFLOW 0x00000200u
+#define FOR_FPE_REPORT_DIVIDE_BY_ZERO 0x00000400u
+#define FOR_FPE_REPORT_INVALID 0x00000800u
+#define FOR_FPE_REPORT_INEXACT 0x00001000u
+#define FOR_FPE_FIX_UP_UNDERFLOW 0x00010000u
+/* Stores the new mode word, loads the processor's control word from it and returns the
+   previous one. */
+FOR_EXPORT uint32_t for_set_fpe_(const uint32_t* mode);
+FOR_EXPORT uint32_t for_get_fpe_(void);
+/* Traps, counts and fixes up underflows (the control word is not reloaded). */
+FOR_EXPORT void for_enable_underflow(void);
+/* Stores the first n trap counters (underflow, overflow, divide-by-zero, invalid, inexact). */
+FOR_EXPORT void for_get_fpe_counts_(int32_t n, uint32_t* counts);
+/* The system's IEEE floating-point exception record, as a compiled program's exception
+   filter hands it to for__nt_signal_handler. */
+typedef struct for_fpieee_value {
+    uint8_t value[16];
+    uint32_t valid_and_format;
+    uint8_t reserved[12];
+} for_fpieee_value;
+typedef struct for_fpieee_record {
+    uint32_t rounding_precision_operation; /* the operation in bits 5 to 16 */
+    uint32_t cause, enable, status;
+    for_fpieee_value operand1, operand2, result;
+} for_fpieee_record;
+/* The exception filter's decision for an exception (ieee may be null; pointers are the
+   system's exception pointers): -1 continue execution, 0 pass the exception on, 1 run the
+   handler block, which ends the program. */
+FOR_EXPORT int for__nt_signal_handler(for_fpieee_record* ieee, void* exception_pointers);
+/* Raises the software trap with a (negative) trap code; does not return. */
+FOR_EXPORT void for_raise_gentrap(int32_t code);
+/* Ends the program with error 201 when the processor's divider is flawed. */
+FOR_EXPORT void for_check_flawed_pentium(void);
+/* The x87 control and status words: store the control word, load it, store the status
+   word, clear the exception flags; the exception pointers of the signal being delivered. */
+FOR_EXPORT void FOR_FORTRAN_CALL SCWRQQ(uint16_t* control);
+FOR_EXPORT void FOR_FORTRAN_CALL LCWRQQ(const uint16_t* control);
+FOR_EXPORT void FOR_FORTRAN_CALL SSWRQQ(uint16_t* status);
+FOR_EXPORT void FOR_FORTRAN_CALL CLEARSTATUSFPQQ(void);
+FOR_EXPORT void* FOR_FORTRAN_CALL GETEXCEPTIONPTRSQQ(void);
+
 /* ---- Termination, STOP, PAUSE and EXIT ---- */
 FOR_EXPORT int for_rtl_finish_(void);
 FOR_EXPORT void for_exit(int32_t* status);

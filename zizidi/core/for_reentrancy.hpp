@@ -116,11 +116,14 @@ char** argument_vector();
 char** split_command_line(const char* line, int* count);
 
 // The exception context record: three words, allocated by start-up (null when memory
-// was short). Word 2 is the continue mark.
+// was short).
 struct exception_context {
     void* exception_pointers;  // the plat::exception_pointers being handled, or null
+    // Set while the exception handler issues a diagnostic that must not end the process.
     uint32_t continue_mark;
-    uint32_t reserved;
+    // 1 once an exception has been passed on to a debugger; floating-point exceptions are
+    // then not reported again.
+    uint32_t debugger_mark;
 };
 exception_context* exception_context_record();
 // Allocates the zeroed record once (start-up); leaves it null when memory is short.

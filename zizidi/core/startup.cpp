@@ -8,6 +8,7 @@
 #include "zizidi/core/for_lub_mgt.hpp"
 #include "zizidi/core/for_reentrancy.hpp"
 #include "zizidi/diag/for_diags.hpp"
+#include "zizidi/diag/fp_control.hpp"
 #include "zizidi/platform/process.hpp"
 
 namespace vornmd {
@@ -19,16 +20,6 @@ volatile int32_t initialized = 0;
 
 int captured_count = 0;
 char** captured_vector = nullptr;
-
-// Hooks of the floating-point control module. Until that module exists, neither step
-// touches the floating-point unit: the status word stays as the process started with it
-// and the control word reported is 0.
-uint32_t fp_clear_status_word_hook() { return 0; }
-uint32_t fp_set_control_word_from_mode_hook() { return 0; }
-
-// Hook of the console control handler (control-C, control-BREAK, closing the console),
-// installed here once that handler exists.
-void install_console_control_handler_hook() {}
 
 void capture_arguments(int* argc, char** argv) {
     int count = 0;
@@ -122,11 +113,12 @@ extern "C" FOR_EXPORT int for_rtl_init_(int* argc, char** argv) {
     }
     allocate_exception_context();
     plat::set_last_error(plat::win_error::success);
-    install_console_control_handler_hook();
+    install_console_control_handler();
+    install_exception_handling();
     if (for_check_env_name("FOR_NOERROR_DIALOGS")) plat::set_error_mode(0x8003);
-    fp_clear_status_word_hook();
+    clear_fp_status();
     capture_arguments(argc, argv);
-    int control_word = static_cast<int>(fp_set_control_word_from_mode_hook());
+    int control_word = static_cast<int>(load_control_word_from_mode());
     __atomic_store_n(&initialized, 1, __ATOMIC_RELEASE);
     if (locked == 0) global_lock_release(&initialization_lock);
     return control_word;

@@ -9,6 +9,7 @@
 #include "zizidi/core/for_lub_mgt.hpp"
 #include "zizidi/core/for_reentrancy.hpp"
 #include "zizidi/diag/for_diags.hpp"
+#include "zizidi/diag/fp_control.hpp"
 #include "zizidi/io/for_open.hpp"
 #include "zizidi/platform/platform.hpp"
 
@@ -65,8 +66,7 @@ void close_remaining_units() {
 }  // namespace
 
 void run_exit_handler() {
-    // The floating-point trap report belongs first here; this library keeps no trap
-    // counters yet, so there is nothing to report.
+    report_fp_counts();
     exiting_flag.store(1);
     if (visiting_here) {
         // Run again from inside the visit (a unit that could not be closed was reported

@@ -6,6 +6,7 @@
 
 #include "vornmd/vornmd.h"
 #include "zizidi/diag/for_diags.hpp"
+#include "zizidi/platform/platform.hpp"
 
 namespace vornmd {
 namespace {
@@ -84,6 +85,9 @@ void signal_intrinsic_error(for_status condition) {
                intrinsic_class);
 }
 
-void report_integer_overflow() { for__signal(cond::exception_integer_overflow, 0); }
+void report_integer_overflow() {
+    // The processor's integer-overflow exception: the exception handler reports it (165).
+    plat::raise_software_exception(plat::exception_code::integer_overflow, 0, 0, nullptr);
+}
 
 }  // namespace vornmd

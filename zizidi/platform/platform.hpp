@@ -7,6 +7,8 @@
 #include "zizidi/platform/console.hpp"
 #include "zizidi/platform/directories.hpp"
 #include "zizidi/platform/errors.hpp"
+#include "zizidi/platform/exceptions.hpp"
+#include "zizidi/platform/fpenv.hpp"
 #include "zizidi/platform/files.hpp"
 #include "zizidi/platform/handles.hpp"
 #include "zizidi/platform/memory.hpp"

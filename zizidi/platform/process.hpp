@@ -36,10 +36,7 @@ bool debugger_present();
 // Raises a software exception (RaiseException); on POSIX a SIGTRAP that an attached
 // debugger catches and that is ignored otherwise.
 void raise_exception(uint32_t code, uint32_t flags);
-// Exception codes of the system.
-namespace exception_code {
-inline constexpr uint32_t noncontinuable_exception = 0xC0000025u;  // not a condition
-}
+// (The exception codes are in exceptions.hpp.)
 namespace exception_flag {
 inline constexpr uint32_t noncontinuable = 0x1;  // EXCEPTION_NONCONTINUABLE
 }

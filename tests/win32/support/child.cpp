@@ -196,6 +196,8 @@ child_result run_child(std::function<void()> body, const child_options& opts) {
     command += " ";
     append_quoted(&command, "--gtest_filter=" + test);
     command += " --gtest_also_run_disabled_tests";
+    // An exception in the body reaches the process's exception filter, as in a program.
+    command += " --gtest_catch_exceptions=0";
 
     HANDLE in_parent, in_child, out_parent, out_child, err_parent, err_child;
     std::unique_lock<std::mutex> hold(start_guard);
