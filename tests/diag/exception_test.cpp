@@ -56,6 +56,11 @@ void expect_exit_code(const child_result& r, uint32_t code, const std::string& w
 }
 
 void set_mode(uint32_t mode) { for_set_fpe_(&mode); }
+// The x87 unit raises an exception at its next instruction: SCWRQQ waits for it.
+void wait_for_x87() {
+    uint16_t control = 0;
+    SCWRQQ(&control);
+}
 
 volatile int int_zero = 0, int_seven = 7, int_result = 0;
 volatile double real_zero = 0.0, real_one = 1.0, real_big = 1e308, real_tiny = 1e-300;
@@ -91,24 +96,28 @@ TEST(Exceptions, EachProcessorExceptionIsReportedWithItsTraceback) {
          [] {
              set_mode(FOR_FPE_TRAP_DIVIDE_BY_ZERO);
              real_result = real_one / real_zero;
+             wait_for_x87();
          },
          "zizidi: error (73): floating divide by zero\r\n", plat::exception_code::float_divide_by_zero},
         {"floating overflow",
          [] {
              set_mode(FOR_FPE_TRAP_OVERFLOW);
              real_result = real_big * real_big;
+             wait_for_x87();
          },
          "zizidi: error (72): floating overflow\r\n", plat::exception_code::float_overflow},
         {"floating invalid",
          [] {
              set_mode(FOR_FPE_TRAP_INVALID);
              real_result = real_zero / real_zero;
+             wait_for_x87();
          },
          "zizidi: error (65): floating invalid\r\n", plat::exception_code::float_invalid_operation},
         {"floating underflow, no fix-up",
          [] {
              set_mode(FOR_FPE_TRAP_UNDERFLOW);
              real_result = real_tiny * real_tiny;
+             wait_for_x87();
          },
          "zizidi: error (74): floating underflow\r\n", plat::exception_code::float_underflow},
         {"access violation", [] { *bad_address = 1; },
@@ -270,7 +279,6 @@ TEST(Exceptions, DebuggerGetsTheExceptionAfterItsFirstMessage) {
     EXPECT_EQ("zizidi: error (73): floating divide by zero\r\n", r.err);
 }
 
-#ifndef _WIN32
 // A program with its own SIGFPE handler gets the floating-point exception: the filter passes
 // it on without a message, and the handler sees the exception's pointers.
 TEST(Exceptions, ProgramsOwnSignalHandlerGetsTheException) {
@@ -280,15 +288,14 @@ TEST(Exceptions, ProgramsOwnSignalHandlerGetsTheException) {
             auto* pointers = static_cast<plat::exception_pointers*>(GETEXCEPTIONPTRSQQ());
             seen = pointers ? pointers->record : nullptr;
         });
-        std::printf("outside: %p\n", GETEXCEPTIONPTRSQQ());
+        std::printf("outside: %d\n", GETEXCEPTIONPTRSQQ() == nullptr);
         plat::raise_software_exception(plat::exception_code::float_divide_by_zero, 0, 0, nullptr);
         std::printf("handler saw %08x\n", seen ? seen->code : 0u);
     }, without_traceback());
-    EXPECT_EQ("outside: (nil)\nhandler saw c000008e\n", r.out);
+    EXPECT_EQ("outside: 1\nhandler saw c000008e\n", r.out);
     EXPECT_EQ("", r.err);
     EXPECT_EQ(0, r.exit_code);
 }
-#endif
 
 // A noncontinuable exception that the filter continues (an underflow it fixes up) becomes
 // the noncontinuable-exception exception (169).

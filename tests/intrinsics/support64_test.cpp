@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "intrinsics/math_support.hpp"
 #include "intrinsics/oracle_text.hpp"
 #include "support/child.hpp"
 #include "vornmd/vornmd.h"
@@ -91,7 +92,8 @@ TEST(Support64, QuotientsRemaindersAndModuli) {
     EXPECT_EQ(INT64_MIN, _OtsMultiply64(INT64_MIN, -1));
 }
 
-// A zero divisor is not checked: the processor's divide exception ends the program.
+// A zero divisor is not checked: the processor's divide exception ends the program with the
+// exception handler's report.
 TEST(Support64, ZeroDivisorRaisesTheDivideException) {
     for (int which = 0; which < 4; ++which) {
         test::child_result r = test::run_child([which] {
@@ -104,8 +106,9 @@ TEST(Support64, ZeroDivisorRaisesTheDivideException) {
                 default: q = _OtsModulus64(5, zero); break;
             }
             std::printf("returned %lld\n", q);
-        });
-        EXPECT_NE(0, r.exit_code) << which;
+        }, test::quiet_diagnostics({{"FOR_IGNORE_EXCEPTIONS", test::unset_env}}));
+        EXPECT_EQ(test::severe_line(cond::exception_integer_divide_by_zero), r.err) << which;
+        EXPECT_EQ(test::severe_exit_code(cond::exception_integer_divide_by_zero), r.exit_code) << which;
         EXPECT_EQ(std::string::npos, r.out.find("returned")) << which;
     }
 }

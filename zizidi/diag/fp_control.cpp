@@ -33,6 +33,17 @@ constexpr trap_mask trap_masks[] = {
     {fpe_mode::trap_invalid, fpc::em_invalid},
 };
 
+// Each exception mask and the status flag of its exception.
+struct flag_of_mask {
+    uint32_t mask;
+    uint16_t flag;
+};
+constexpr flag_of_mask flags_of_masks[] = {
+    {fpc::em_inexact, plat::x87::precision},     {fpc::em_underflow, plat::x87::underflow},
+    {fpc::em_overflow, plat::x87::overflow},     {fpc::em_zerodivide, plat::x87::zero_divide},
+    {fpc::em_invalid, plat::x87::invalid},
+};
+
 // The counts reported at exit, in the order of the report.
 struct count_report {
     int counter;
@@ -74,6 +85,13 @@ uint32_t load_control_word_from_mode() {
     // The denormal-operand exception stays masked: no mode bit asks for it, and unmasked it
     // would end every program at its first denormal operand.
     word |= fpc::em_denormal;
+    // An exception that happened while it was masked does not trap once its trap is set:
+    // its flag goes first (the x87 unit would raise it at its next instruction).
+    const uint32_t unmasked = ~word & (fpc::mcw_em & ~fpc::em_denormal);
+    uint16_t stale = 0;
+    for (const flag_of_mask& f : flags_of_masks)
+        if (unmasked & f.mask) stale = static_cast<uint16_t>(stale | f.flag);
+    plat::clear_fp_exception_flags(stale);
     return plat::control87(word, mode_control_mask);
 }
 

@@ -56,6 +56,8 @@ void load_x87_control_word(uint16_t control);
 uint16_t x87_status_word();
 // Clears the exception flags of both units, without waiting (FNCLEX).
 void clear_fp_exception_flags();
+// Clears the given exception flags (x87:: exception bits) of both units.
+void clear_fp_exception_flags(uint16_t flags);
 // MXCSR (0 where the processor has no SSE unit), and loading it.
 uint32_t mxcsr();
 void load_mxcsr(uint32_t value);

@@ -152,6 +152,7 @@ uint32_t* mxcsr_of(fp_area* area) {
 #endif
 }
 
+#if defined(__x86_64__)
 // The full tag of a physical register that FXSAVE's abridged tag marks as in use.
 uint16_t tag_of_contents(const uint8_t* reg) {
     uint64_t significand;
@@ -161,6 +162,7 @@ uint16_t tag_of_contents(const uint8_t* reg) {
     if (exponent == 0) return significand == 0 ? 1 : 2;
     return (significand >> 63) ? 0 : 2;
 }
+#endif
 
 // The pending exception flags of the unit that raised the exception, by priority.
 uint32_t float_code(const siginfo_t* info, const exception_pointers* pointers) {

@@ -141,4 +141,19 @@ void clear_fp_exception_flags() {
     if (have_sse()) load_mxcsr(mxcsr() & ~mx::flags);
 }
 
+void clear_fp_exception_flags(uint16_t flags) {
+    // The x87 environment's status word, without the flags; the error summary and busy bits
+    // go once no unmasked flag is left.
+    struct {
+        uint32_t control, status, tag, rest[4];
+    } environment;
+    __asm__ volatile("fnstenv %0" : "=m"(environment));
+    uint32_t status = environment.status & ~static_cast<uint32_t>(flags & x87::exception_bits);
+    if ((status & ~environment.control & x87::exception_bits) == 0)
+        status &= ~static_cast<uint32_t>(x87::error_summary | x87::busy);
+    environment.status = status;
+    __asm__ volatile("fldenv %0" : : "m"(environment));
+    if (have_sse()) load_mxcsr(mxcsr() & ~static_cast<uint32_t>(flags & mx::flags));
+}
+
 }  // namespace vornmd::plat
