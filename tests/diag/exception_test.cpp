@@ -67,6 +67,13 @@ volatile double real_zero = 0.0, real_one = 1.0, real_big = 1e308, real_tiny = 1
 volatile double real_result = 0.0;
 int* volatile bad_address = reinterpret_cast<int*>(16);
 
+void divide_by_zero() {
+    int quotient = int_seven;
+    const int divisor = int_zero;
+    __asm__ volatile("cltd\n\tidivl %1" : "+a"(quotient) : "r"(divisor) : "edx");
+    int_result = quotient;
+}
+
 // Recursion without end (the depth never reaches the limit the compiler cannot rule out).
 volatile int recursion_limit = -1;
 [[gnu::noinline]] int run_into_the_stack_end(int depth) {
@@ -88,8 +95,8 @@ struct fault_case {
 TEST(Exceptions, EachProcessorExceptionIsReportedWithItsTraceback) {
     SKIP_UNDER_THREAD_CHECKER();
     const fault_case cases[] = {
-        // N = 7 / IZERO
-        {"integer divide by zero", [] { int_result = int_seven / int_zero; },
+        // N = 7 / IZERO, the processor's division (no sanitizer check before it)
+        {"integer divide by zero", [] { divide_by_zero(); },
          "zizidi: severe (164): Program Exception - integer divide by zero\r\n", 0xC00000A4u},
         // CALL FOR_SET_FPE(trap divide by zero); X = 1D0 / ZERO
         {"floating divide by zero",

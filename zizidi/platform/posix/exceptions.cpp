@@ -42,8 +42,9 @@ constexpr uint32_t mxcsr_mask_shift = 7;
 // Room for the handler of a fault that has used up the thread's own stack: the diagnostic,
 // its traceback and the exit handler run there.
 constexpr size_t alternate_stack_size = 256 * 1024;
-// A fault this close below (or just above) the stack pointer is the stack's end being hit.
-constexpr uintptr_t stack_reach_below = 256 * 1024, stack_reach_above = 4096;
+// A fault this close below the stack pointer, or above it within a frame just made, is the
+// stack's end being hit.
+constexpr uintptr_t stack_reach_below = 256 * 1024, stack_reach_above = 64 * 1024;
 
 #define VORNMD_PLATFORM_TLS __attribute__((tls_model("initial-exec")))
 
@@ -209,8 +210,9 @@ void translate(int signal_number, const siginfo_t* info, const exception_pointer
         const uintptr_t address = reinterpret_cast<uintptr_t>(info->si_addr);
         const uintptr_t sp = static_cast<uintptr_t>(register_of(pointers, sp_register));
         const greg_t error = register_of(pointers, error_code_register);
-        const bool near_stack = info->si_code != SI_KERNEL && address < sp + stack_reach_above &&
-                                sp - address < stack_reach_below;
+        const bool near_stack = info->si_code != SI_KERNEL &&
+                                (address <= sp ? sp - address < stack_reach_below
+                                               : address - sp < stack_reach_above);
         record->code = near_stack ? exception_code::stack_overflow
                                   : exception_code::access_violation;
         record->parameter_count = 2;
