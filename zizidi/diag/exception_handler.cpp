@@ -128,13 +128,11 @@ int software_trap(handling& h, int32_t trap_code) {
     case trap::floating_underflow:
     case trap::floating_invalid: {
         if (plat::program_signal_handler(sig::sigfpe)) return to_program(h);
-        const for_status condition = trap_code == trap::floating_overflow ? cond::floating_overflow
-                                     : trap_code == trap::floating_divide_by_zero
-                                         ? cond::floating_divide_by_zero
-                                     : trap_code == trap::floating_underflow ? cond::floating_underflow
-                                                                            : cond::floating_invalid;
+        static constexpr for_status floating_conditions[] = {
+            cond::floating_overflow, cond::floating_divide_by_zero, cond::floating_underflow,
+            cond::floating_invalid};
         set_continue_mark(h);
-        for__signal(condition, 0);
+        for__signal(floating_conditions[trap::floating_overflow - trap_code], 0);
         return finish(h);
     }
     case trap::floating_inexact:
