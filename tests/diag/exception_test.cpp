@@ -155,7 +155,7 @@ TEST(Exceptions, EachProcessorExceptionIsReportedWithItsTraceback) {
             c.body();
             std::printf("returned\n");
         }, options);
-        ASSERT_EQ(0u, r.err.find(c.line)) << c.what << ":\n" << r.err << r.out << r.exit_code;
+        EXPECT_EQ(0u, r.err.find(c.line)) << c.what << ":\n" << r.err << r.out << r.exit_code;
         EXPECT_EQ(std::strlen(c.line), r.err.find(traceback_header)) << c.what << ":\n" << r.err;
         EXPECT_EQ("", r.out) << c.what;
         expect_exit_code(r, c.exit_code, c.what);
@@ -199,7 +199,7 @@ TEST(Exceptions, SoftwareTrapCodes) {
             std::printf("returned\n");
         }, with_traceback());
         const std::string what = "GENTRAP " + std::to_string(c.code);
-        ASSERT_EQ(0u, r.err.find(c.line)) << what << ":\n" << r.err;
+        EXPECT_EQ(0u, r.err.find(c.line)) << what << ":\n" << r.err;
         if (c.traceback)
             EXPECT_EQ(std::strlen(c.line), r.err.find(traceback_header)) << what;
         else

@@ -62,4 +62,16 @@ void clear_fp_exception_flags(uint16_t flags);
 uint32_t mxcsr();
 void load_mxcsr(uint32_t value);
 
+// The floating-point environment of both units (modes, flags, the x87 unit's pointers).
+struct fp_environment {
+    uint32_t x87[7];  // FNSTENV's 32-bit image
+    uint32_t mxcsr;
+};
+// Keeps the calling thread's environment and goes on with every exception masked and no flag
+// pending, rounding and precision as they were: an exception's handler runs there, so that
+// the program's traps cannot fire in the diagnostic, the traceback or the system's routines.
+void enter_quiet_fp_environment(fp_environment* saved);
+// Puts a kept environment back.
+void restore_fp_environment(const fp_environment& saved);
+
 }  // namespace vornmd::plat

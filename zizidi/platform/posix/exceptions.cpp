@@ -392,8 +392,12 @@ void raise_software_exception(uint32_t code, uint32_t flags, uint32_t count,
     reinterpret_cast<fp_area*>(context.uc_mcontext.fpregs)->magic = 0xFFFF;
 #endif
     exception_pointers pointers{&record, &context};
+    // The filter runs with the program's traps masked, as a signal's handler does.
+    fp_environment program_modes;
+    enter_quiet_fp_environment(&program_modes);
     const int decision =
         installed_filter ? installed_filter(&pointers) : filter_result::continue_search;
+    restore_fp_environment(program_modes);
     if (decision != filter_result::continue_execution) {
         // Passed on: the program's own handler of the matching signal gets it, as the
         // run-time library's filter would deliver it; nobody else: the process ends.

@@ -34,8 +34,14 @@ constexpr size_t fx_register_size = 16;
 
 LONG WINAPI unhandled_filter(EXCEPTION_POINTERS* system_pointers) {
     auto* pointers = reinterpret_cast<exception_pointers*>(system_pointers);
+    // The filter runs with the program's traps masked (the system gives it the program's
+    // modes, with the exception's flag still pending after an x87 fault); the filter further
+    // on gets them back, as it would without this one.
+    fp_environment program_modes;
+    enter_quiet_fp_environment(&program_modes);
     const int decision =
         installed_filter ? installed_filter(pointers) : filter_result::continue_search;
+    restore_fp_environment(program_modes);
     if (decision == filter_result::continue_execution) return EXCEPTION_CONTINUE_EXECUTION;
     if (earlier_filter == nullptr) return EXCEPTION_CONTINUE_SEARCH;
     delivering = pointers;

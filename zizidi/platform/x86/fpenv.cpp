@@ -141,6 +141,18 @@ void clear_fp_exception_flags() {
     if (have_sse()) load_mxcsr(mxcsr() & ~mx::flags);
 }
 
+void enter_quiet_fp_environment(fp_environment* saved) {
+    // FNSTENV masks every x87 exception once it has stored the environment.
+    __asm__ volatile("fnstenv %0\n\tfnclex" : "=m"(saved->x87));
+    saved->mxcsr = mxcsr();
+    if (have_sse()) load_mxcsr((saved->mxcsr | mx::masks) & ~mx::flags);
+}
+
+void restore_fp_environment(const fp_environment& saved) {
+    __asm__ volatile("fldenv %0" : : "m"(saved.x87));
+    if (have_sse()) load_mxcsr(saved.mxcsr);
+}
+
 void clear_fp_exception_flags(uint16_t flags) {
     // The x87 environment's status word, without the flags; the error summary and busy bits
     // go once no unmasked flag is left.
