@@ -133,10 +133,8 @@ TEST(Exceptions, EachProcessorExceptionIsReportedWithItsTraceback) {
          "zizidi: severe (168): Program Exception - illegal instruction\r\n", 0xC00000A8u},
         {"breakpoint", [] { __asm__ volatile("int3"); },
          "zizidi: severe (159): Program Exception - breakpoint\r\n", 0xC000009Fu},
-#ifndef _WIN32
         {"stack overflow", [] { run_into_the_stack_end(0); },
          "zizidi: severe (170): Program Exception - stack overflow\r\n", 0xC00000AAu},
-#endif
     };
     for (const fault_case& c : cases) {
         test::TempDir dir;

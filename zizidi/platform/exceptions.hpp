@@ -51,8 +51,10 @@ inline constexpr int execute_handler = 1;      // run the handler block (the pro
 // unhandled-exception filter; POSIX: the fault signals' actions) and answers -1 or 0; a
 // filter that ends the program does not return.
 using exception_filter = int (*)(exception_pointers* pointers);
-// Installs the filter once (later calls change nothing). On POSIX the calling thread also
-// gets an alternate signal stack, so that a stack overflow can still be reported.
+// Installs the filter once (later calls change nothing). A stack overflow can still be
+// reported: on POSIX the calling thread gets an alternate signal stack; on Windows the filter
+// runs on a thread of its own for it. The filter runs with every floating-point exception
+// masked; the program's modes come back when it returns.
 void install_exception_filter(exception_filter filter);
 // POSIX: makes the library's signal actions current again where a later action has replaced
 // them; the replacing action becomes the one an exception or event is passed on to. Nothing

@@ -50,6 +50,28 @@ LONG WINAPI unhandled_filter(EXCEPTION_POINTERS* system_pointers) {
     return result;
 }
 
+// A stack overflow leaves its handler a page or so of stack, less than the diagnostic, its
+// traceback and the exit handler need: the filter runs on a thread of its own for it, which
+// reads the overflowing thread's context and stack, while that thread waits.
+constexpr SIZE_T overflow_thread_stack = 512 * 1024;
+
+DWORD WINAPI filter_overflow(void* system_pointers) {
+    return static_cast<DWORD>(unhandled_filter(static_cast<EXCEPTION_POINTERS*>(system_pointers)));
+}
+
+LONG WINAPI overflow_handler(EXCEPTION_POINTERS* system_pointers) {
+    if (system_pointers->ExceptionRecord->ExceptionCode != EXCEPTION_STACK_OVERFLOW)
+        return EXCEPTION_CONTINUE_SEARCH;
+    HANDLE thread = CreateThread(nullptr, overflow_thread_stack, filter_overflow, system_pointers,
+                                 STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (thread == nullptr) return EXCEPTION_CONTINUE_SEARCH;
+    WaitForSingleObject(thread, INFINITE);
+    DWORD result = static_cast<DWORD>(EXCEPTION_CONTINUE_SEARCH);
+    GetExitCodeThread(thread, &result);
+    CloseHandle(thread);
+    return static_cast<LONG>(result);
+}
+
 BOOL WINAPI console_routine(DWORD event) {
     return installed_console != nullptr && installed_console(event) ? TRUE : FALSE;
 }
@@ -75,6 +97,7 @@ void install_exception_filter(exception_filter filter) {
     if (installed_filter != nullptr) return;
     installed_filter = filter;
     earlier_filter = SetUnhandledExceptionFilter(unhandled_filter);
+    AddVectoredExceptionHandler(0, overflow_handler);
     prepare_thread_for_faults();
 }
 
