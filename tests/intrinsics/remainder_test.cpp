@@ -101,8 +101,8 @@ TEST(Remainder, ZeroDivisorIsASevereError) {
     }
 }
 
-// I = MOD(J, 0) through the by-reference form: the processor's integer division faults, and
-// the program does not go on past it.
+// I = MOD(J, 0) through the by-reference form: the processor's integer division faults, the
+// exception handler reports it, and the program does not go on past it.
 TEST(Remainder, ByReferenceModByZeroFaultsInTheProcessor) {
     for (int kind : {2, 4, 8}) {
         test::child_result r = run_quiet([&] {
@@ -113,8 +113,10 @@ TEST(Remainder, ByReferenceModByZeroFaultsInTheProcessor) {
             if (kind == 4) (void)_FXIMOD4(&p4, &d4);
             if (kind == 8) (void)_FXMOD8(&p8, &d8);
         });
+        EXPECT_EQ(test::severe_line(cond::exception_integer_divide_by_zero), r.err) << kind;
         EXPECT_EQ("", r.out) << kind;
-        EXPECT_NE(0, r.exit_code) << kind;
+        EXPECT_EQ(test::severe_exit_code(cond::exception_integer_divide_by_zero), r.exit_code)
+            << kind;
     }
 }
 
