@@ -354,7 +354,8 @@ TEST(ConsoleEvents, InterruptSignalsArriveAsConsoleEvents) {
         {SIGHUP, "zizidi: error (200): program aborting due to window-CLOSE event\r\n"},
     };
     int expected_status = 0;
-    for (const auto& [signal_number, line] : cases) {
+    for (const auto& [event_signal, line] : cases) {
+        const int signal_number = event_signal;
         child_result r = run_child([signal_number] {
             std::raise(signal_number);
             std::printf("returned\n");
