@@ -30,15 +30,6 @@ using test::unset_env;
 constexpr char traceback_header[] =
     "Image              PC        Routine            Line        Source             \n";
 
-// The thread checker runs a signal's handler later, out of the signal's frame, and refuses
-// the allocations a diagnostic makes there.
-#if defined(__SANITIZE_THREAD__)
-#define SKIP_UNDER_THREAD_CHECKER() \
-    GTEST_SKIP() << "the thread checker defers signal handlers and refuses their allocations"
-#else
-#define SKIP_UNDER_THREAD_CHECKER()
-#endif
-
 child_options without_traceback() { return quiet_diagnostics({{"FOR_IGNORE_EXCEPTIONS", unset_env}}); }
 child_options with_traceback() {
     return quiet_diagnostics(

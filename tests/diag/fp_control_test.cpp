@@ -152,6 +152,7 @@ TEST(TrapCounts, MaskedExceptionsCountNothingAndOnlyNCountersAreStored) {
 // The exit handler reports an enabled counter that is not zero and nothing else. With
 // underflows trapped but not counted the first ends the program, and no count is shown.
 TEST(TrapCounts, ExitReportShowsEnabledCountsOnly) {
+    SKIP_UNDER_THREAD_CHECKER();
     child_result counted = run_child([] {
         const uint32_t mode = FOR_FPE_TRAP_UNDERFLOW | FOR_FPE_FIX_UP_UNDERFLOW |
                               FOR_FPE_COUNT_UNDERFLOW | FOR_FPE_REPORT_OVERFLOW;

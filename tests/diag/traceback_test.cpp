@@ -335,16 +335,6 @@ constexpr int raise_line = __LINE__ + 2;
     KEEP_FRAME();
 }
 
-// The thread checker runs a signal's handler later, out of the signal's own frame, and
-// reports a handler's memory allocation as unsafe: a walk from the signal's context is not
-// to be had there.
-#if defined(__SANITIZE_THREAD__)
-#define SKIP_UNDER_THREAD_CHECKER() \
-    GTEST_SKIP() << "the thread checker defers signal handlers and refuses their allocations"
-#else
-#define SKIP_UNDER_THREAD_CHECKER()
-#endif
-
 child_result traceback_of_a_signal(uint32_t code, const char* verbose) {
     return run_child([code] {
         signal_record.code = code;

@@ -19,13 +19,6 @@ using test::quiet_diagnostics;
 using test::run_child;
 using test::unset_env;
 
-#if defined(__SANITIZE_THREAD__)
-#define SKIP_UNDER_THREAD_CHECKER() \
-    GTEST_SKIP() << "the thread checker defers signal handlers and refuses their allocations"
-#else
-#define SKIP_UNDER_THREAD_CHECKER()
-#endif
-
 test::child_options plain() { return quiet_diagnostics({{"FOR_IGNORE_EXCEPTIONS", unset_env}}); }
 
 void fix_up_underflows() {

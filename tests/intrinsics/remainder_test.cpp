@@ -104,6 +104,7 @@ TEST(Remainder, ZeroDivisorIsASevereError) {
 // I = MOD(J, 0) through the by-reference form: the processor's integer division faults, the
 // exception handler reports it, and the program does not go on past it.
 TEST(Remainder, ByReferenceModByZeroFaultsInTheProcessor) {
+    SKIP_UNDER_THREAD_CHECKER();
     for (int kind : {2, 4, 8}) {
         test::child_result r = run_quiet([&] {
             const int16_t p2 = 7, d2 = 0;

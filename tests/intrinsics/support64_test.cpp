@@ -95,6 +95,7 @@ TEST(Support64, QuotientsRemaindersAndModuli) {
 // A zero divisor is not checked: the processor's divide exception ends the program with the
 // exception handler's report.
 TEST(Support64, ZeroDivisorRaisesTheDivideException) {
+    SKIP_UNDER_THREAD_CHECKER();
     for (int which = 0; which < 4; ++which) {
         test::child_result r = test::run_child([which] {
             volatile int64_t zero = 0;

@@ -6,6 +6,16 @@
 #include <utility>
 #include <vector>
 
+// The thread checker runs a signal's handler later, out of the signal's own frame, and
+// reports the allocations a diagnostic makes there as unsafe: tests of what a fault's handler
+// shows are skipped under it.
+#if defined(__SANITIZE_THREAD__)
+#define SKIP_UNDER_THREAD_CHECKER() \
+    GTEST_SKIP() << "the thread checker defers signal handlers and refuses their allocations"
+#else
+#define SKIP_UNDER_THREAD_CHECKER()
+#endif
+
 namespace vornmd::test {
 
 // An environment value that removes the variable in the child instead of setting it.
