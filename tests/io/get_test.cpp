@@ -511,10 +511,11 @@ TEST(GetDirect, RecordsByNumberAndPastTheEnd) {
     unit->record_number = 2;
     ASSERT_EQ(0u, read_direct_record(unit.get()));
     EXPECT_EQ("rec2", unit.record());
-    // A short last record is accepted; the rest of the buffer keeps what it held.
+    // A short last record is accepted; the bytes the file lacks read as the blanks a
+    // formatted record is padded with, not as what record 2 left in the buffer.
     unit->record_number = 3;
     ASSERT_EQ(0u, read_direct_record(unit.get()));
-    EXPECT_EQ("r3c2", unit.record());
+    EXPECT_EQ("r3  ", unit.record());
     // Past the end, and numbers whose byte offset cannot be formed.
     for (int64_t past : {int64_t{4}, int64_t{100000}, int64_t{0}, INT64_MAX}) {
         SCOPED_TRACE(past);

@@ -1,5 +1,6 @@
 // Unformatted READ and WRITE failures: too much data, damaged files of every layout, direct
 // records out of range or missing, mismatched connections; and direct-access records.
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -249,6 +250,38 @@ TEST(UnformattedDirect, BinaryItemsRunOn) {
     EXPECT_EQ(text, back);
     close_plain(10);
     EXPECT_EQ(text + bytes({0, 0}), read_file(path));
+}
+
+// The last record of a file that ends early: the bytes it lacks read as the zeros an
+// unformatted record is padded with, never as what the heap held (it is dirtied first) or
+// the previous record left in the buffer, and the same when the record goes straight into
+// a variable of its length.
+TEST(UnformattedDirect, ShortLastRecordReadsTheMissingBytesAsZeros) {
+    TempDir dir;
+    const std::string path = dir.path("short.dat");
+    ASSERT_TRUE(write_file(path, repeat('\x11', 12) + bytes({1, 0, 0, 0, 2})));
+    std::vector<void*> blocks;
+    for (int i = 0; i < 32; ++i) {
+        blocks.push_back(std::malloc(8192));
+        std::memset(blocks.back(), 0x5A, 8192);
+    }
+    for (void* b : blocks) std::free(b);
+    ASSERT_EQ(0, open_unit(10, path, {{{open_key::access, "DIRECT"}}, 3}));
+    // READ (10, REC=2) i, j, k   (after READ (10, REC=1) i, j, k, and before it)
+    for (int record : {2, 1, 2}) {
+        int32_t i = -1, j = -1, k = -1;
+        Items r;
+        r.i4(&i).i4(&j).i4(&k).end();
+        EXPECT_EQ(0, read_dir(10, r, record));
+        if (record == 2) EXPECT_EQ((std::vector<int32_t>{1, 2, 0}), (std::vector<int32_t>{i, j, k}));
+    }
+    // READ (10, REC=2) a   with INTEGER a(3)
+    int32_t a[3] = {-1, -1, -1};
+    Items whole;
+    whole.array(a).end();
+    EXPECT_EQ(0, read_dir(10, whole, 2));
+    EXPECT_EQ((std::vector<int32_t>{1, 2, 0}), (std::vector<int32_t>{a[0], a[1], a[2]}));
+    close_plain(10);
 }
 
 // A relative file connected with deletion marks: each record starts with a blank; a

@@ -525,6 +525,10 @@ for_status read_direct_record(lub* unit) {
                                                                   : cond::read_error;
     }
     if (got == 0) return cond::no_such_record;
+    // The last record of a file that ends early reads as if it had been written whole: the
+    // bytes it lacks are the padding a record is written with (blanks in a formatted record,
+    // zeros in an unformatted one), whether it went to the buffer or into the variable.
+    if (got < length) std::memset(into + got, is_formatted(unit) ? ' ' : 0, length - got);
     if (unit->organization == organization::relative &&
         (unit->open_flags & open_flag::default_option) &&
         (into[0] == record_deleted_mark || into[0] == 0))
