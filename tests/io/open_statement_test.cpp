@@ -77,6 +77,17 @@ TEST(OpenStatement, StatusNewAndOldErrors) {
     EXPECT_EQ("x\n", test::read_file(dir.path("there.dat")));
 }
 
+// OPEN (-5, FILE='x.dat', IOSTAT=ios): unit -5 is the internal file of a statement, never a
+// unit a file can be connected to (the connection could be neither used nor closed).
+TEST(OpenStatement, InternalFileUnitIsInvalid) {
+    TempDir dir;
+    const std::string path = dir.path("x.dat");
+    Keys k;
+    test::file_key(k, path).end();
+    EXPECT_EQ(error_number::invalid_unit, test::open_stmt(FOR_UNIT_INTERNAL, k));
+    EXPECT_FALSE(test::file_exists(path));
+}
+
 // OPEN (10, FILE=device, STATUS='REPLACE'): a device is not emptied, the OPEN succeeds and
 // the unit writes to it.
 TEST(OpenStatement, ReplaceOnADeviceSucceeds) {

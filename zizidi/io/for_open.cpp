@@ -426,6 +426,9 @@ for_status reopen(lub* u, const open_request& req, uint32_t flags, uint32_t extr
 
 int open_statement(for_word* frame, int32_t number, uint32_t flags, const uint8_t* desc,
                    const for_word* addr, uint32_t extra) {
+    // Unit -5 is a statement's internal file: a file connected to it could be neither used
+    // nor closed.
+    if (number == FOR_UNIT_INTERNAL) return for__error_before_unit(cond::invalid_unit, flags, number);
     lub* u = nullptr;
     if (for_status s = acquire_unit(number, &u, frame, statement_kind::open))
         return for__error_before_unit(s, flags, number);
