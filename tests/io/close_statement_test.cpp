@@ -91,6 +91,26 @@ TEST(CloseStatement, KeepDeleteAndBadSpecifiers) {
     EXPECT_EQ(0, r.exit_code) << r.out << r.err;
 }
 
+// OPEN (40, FILE=device); CLOSE (40, STATUS='DELETE'): a device is not a file to delete,
+// so an ordinary file that happens to bear the device's name in the current directory stays.
+TEST(CloseStatement, DeleteOfADeviceLeavesFilesOfItsName) {
+    TempDir dir;
+    struct device_case {
+        const char* device;
+        const char* lookalike;  // the file named like the unit's name after the OPEN
+    } cases[] = {{"CON", "CON"}, {"con.txt", "con.txt"}, {"USER", "CON"}, {"NUL", "NUL"},
+                 {"nul.dat", "nul.dat"}, {"ERR", "ERR"}};
+    for (const device_case& c : cases) {
+        child_result r = run_child([&] {
+            test::write_file(c.lookalike, "data\n");
+            const int opened = open_named(40, c.device);
+            const int closed = close_with(40, "DELETE");
+            std::printf("%d %d %s", opened, closed, test::read_file(c.lookalike).c_str());
+        }, clean_child(dir.path()));
+        EXPECT_EQ("0 0 data\n", r.out) << c.device << "\n" << r.err;
+    }
+}
+
 // A scratch file has a temporary name with the prefix FOR, is gone from the directory as
 // soon as it is open, works as a file, and CLOSE with KEEP is error 46 while the file is
 // deleted all the same.

@@ -138,6 +138,11 @@ for_status disconnect(lub* u, uint32_t disposition) {
         if (low_level_write(u, nullptr, 0) < 0) remember(&first, cond::close_error);
     }
     plat::handle h = u->os_handle;
+    // The dispositions act on a disk file the unit opened by its name. A device or a
+    // standard handle (whatever it is redirected to) is no file to submit, print or delete,
+    // and its name may belong to an unrelated file of the current directory.
+    const bool file_of_its_name =
+        (of & open_flag::disk_file) && plat::is_valid(h) && !is_standard_handle(h);
     if (plat::is_valid(h)) {
         if (!is_standard_handle(h)) {
             if (!plat::close_handle(h)) {
@@ -160,9 +165,10 @@ for_status disconnect(lub* u, uint32_t disposition) {
     u->os_handle = plat::no_handle;
 
     const char* name = u->file_name;
-    bool has_name = name != nullptr && u->file_name_length != 0;
+    const bool has_name = name != nullptr && u->file_name_length != 0;
+    const bool disposable = has_name && file_of_its_name;
     // 7. SUBMIT.
-    if ((of & open_flag::submit_at_close) && has_name) {
+    if ((of & open_flag::submit_at_close) && disposable) {
         bool then_delete = (of & open_flag::delete_at_close) != 0;
         if (!submit_file(name, then_delete)) {
             // The file was not taken: it stays, whatever the disposition said.
@@ -174,7 +180,7 @@ for_status disconnect(lub* u, uint32_t disposition) {
         }
     }
     // 8. PRINT.
-    if ((of & open_flag::print_at_close) && has_name) {
+    if ((of & open_flag::print_at_close) && disposable) {
         int printed = print_file(name, &u->system_error);
         if (printed == error_number::close_error) {
             // Printing could not start: the file is kept for the user to print.
@@ -186,7 +192,7 @@ for_status disconnect(lub* u, uint32_t disposition) {
         }
     }
     // 9. DELETE (a scratch file is gone already).
-    if ((of & open_flag::delete_at_close) && !scratch && has_name) {
+    if ((of & open_flag::delete_at_close) && !scratch && disposable) {
         if (!plat::delete_file(name)) {
             u->system_error = plat::last_error();
             remember(&first, cond::close_error);
