@@ -7,24 +7,12 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz/fuzz_support.hpp"
+
 namespace {
 
 constexpr size_t guard = 16;
 constexpr unsigned char guard_byte = 0xA5;
-
-struct reader {
-    const uint8_t* data;
-    size_t size;
-    template <class T>
-    T take() {
-        T v{};
-        const size_t n = size < sizeof(T) ? size : sizeof(T);
-        std::memcpy(&v, data, n);
-        data += n;
-        size -= n;
-        return v;
-    }
-};
 
 // A buffer of `inside` bytes between guard bytes that must stay untouched.
 struct guarded {
@@ -53,7 +41,7 @@ void check_integer_field(const char* field, int32_t width, int32_t status, int64
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    reader in{data, size};
+    fuzz::byte_reader in{data, size};
     const auto routine = in.take<uint8_t>();
     const int32_t width = in.take<int16_t>() % 5000;
     const int32_t count = in.take<int16_t>() % 400;  // min_digits, or nbytes

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz/fuzz_support.hpp"
 #include "zizidi/core/for_desc_item.hpp"
 #include "zizidi/core/stmt_block.hpp"
 #include "zizidi/diag/for_diags.hpp"
@@ -15,20 +16,6 @@ namespace {
 
 constexpr size_t guard = 16;
 constexpr unsigned char guard_byte = 0xA5;
-
-struct reader {
-    const uint8_t* data;
-    size_t size;
-    template <class T>
-    T take() {
-        T v{};
-        const size_t n = size < sizeof(T) ? size : sizeof(T);
-        std::memcpy(&v, data, n);
-        data += n;
-        size -= n;
-        return v;
-    }
-};
 
 struct guarded {
     std::vector<unsigned char> bytes;
@@ -52,7 +39,7 @@ bool allowed(for_status s, bool output) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace vornmd;
-    reader in{data, size};
+    fuzz::byte_reader in{data, size};
     const uint8_t opcode = in.take<uint8_t>() % 64;
     const int32_t type = in.take<uint8_t>() % 64;
     const int32_t w = in.take<uint8_t>() % 160;

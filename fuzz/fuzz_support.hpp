@@ -1,4 +1,4 @@
-// What the fuzz targets on units share: reading choices from the input, statements built as
+// What the fuzz targets share: reading choices from the input, statements built as
 // compiled code lays them out (keyword lists too), guarded item storage, and a scratch
 // directory of the target's own that is the current directory while it runs.
 #pragma once
