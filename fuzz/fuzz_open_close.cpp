@@ -37,6 +37,7 @@ std::string scratch;          // full path of the scratch directory
 std::string long_exact;       // a fixture whose full path is exactly max_file_name long
 bool serial_names_are_devices = false;
 int fifo_holder = -1;
+bool tracing = false;  // FUZZ_TRACE set: each OPEN and CLOSE is shown on standard error
 
 // Fixture files and what they hold.
 struct fixture_file {
@@ -345,6 +346,7 @@ bool was_connected(const connection_seen& file, const std::vector<connection_see
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    tracing = std::getenv("FUZZ_TRACE") != nullptr;
     scratch = fuzz::enter_scratch_directory("fuzz_open_close");
     setenv("TMPDIR", scratch.c_str(), 1);
     setenv("PATH", (scratch + "/no-programs").c_str(), 1);
@@ -386,7 +388,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::write_whole_file("console.in", answers.data(), answers.size());
     if (!freopen("console.in", "r", stdin)) std::abort();
 
-    std::vector<int32_t> touched;
+    // Every unit an OPEN named is closed however the input ends: none may stay for the next.
+    struct closing_units {
+        std::vector<int32_t> units;
+        ~closing_units() {
+            for (int32_t unit : units) fuzz::close_unit(unit);
+        }
+    } opened;
+    std::vector<int32_t>& touched = opened.units;
     std::vector<connection_seen> seen;
     const uint32_t opens = 1 + in.below(3);
     for (uint32_t k = 0; k < opens; ++k) {
@@ -411,12 +420,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (flag_choice & 16) flags |= FOR_SF_BLANK_ZERO;
         fuzz::statement open;
         specifier_storage storage;
-        if (!build_open(in, open, storage)) {
-            for (int32_t u : touched) fuzz::close_unit(u);
-            return 0;
-        }
+        if (!build_open(in, open, storage)) return 0;
         // OPEN (unit, specifiers..., IOSTAT=)
         const int status = for_open(open.frame, unit, flags, open.desc.data(), open.addr.data());
+        if (tracing) {
+            std::fprintf(stderr, "OPEN (%d, flags %#x", unit, flags);
+            for (size_t d = 0, a = 0; open.desc[d] != FOR_TYPE_END; d += 4) {
+                const bool text = open.desc[d] == FOR_TYPE_CHARACTER;
+                if (text) std::fprintf(stderr, ", %d='%.*s'", open.desc[d + 2], static_cast<int>(open.addr[a]),
+                                       reinterpret_cast<const char*>(open.addr[a + 1]));
+                else std::fprintf(stderr, ", %d=#", open.desc[d + 2]);
+                a += text ? 2 : 1;
+            }
+            const char* v = std::getenv(variable.c_str());
+            std::fprintf(stderr, ") %s=%s: %d\n", variable.c_str(), v ? v : "(unset)", status);
+        }
         if (!open_allowed(status)) {
             std::fprintf(stderr, "unexpected OPEN status %d\n", status);
             std::abort();
@@ -464,6 +482,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         close.end();
         const int status = for_close(close.frame, unit, FOR_SF_ERR_HANDLED, close.desc.data(), close.addr.data());
+        if (tracing) std::fprintf(stderr, "CLOSE (%d, '%s' or %d): %d\n", unit, word.c_str(), number, status);
         if (!close_allowed(status)) {
             std::fprintf(stderr, "unexpected CLOSE status %d\n", status);
             std::abort();
@@ -484,8 +503,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_REQUIRE(!(status == 0 && said_delete && exists), "%s kept after CLOSE (%d, DELETE)", kept_name.c_str(), unit);
         FUZZ_REQUIRE(!(said_keep && !exists), "%s gone after CLOSE (%d, KEEP), status %d", kept_name.c_str(), unit, status);
     }
-    // A CLOSE that failed (a wrong specifier) leaves its unit connected: none may stay for
-    // the next input.
+    // A CLOSE that failed (a wrong specifier) leaves its unit connected.
     for (int32_t unit : touched) fuzz::close_unit(unit);
     // The files no OPEN connected are still there and hold what they held.
     for (size_t i = 0; i < fixtures.size(); ++i) {
