@@ -237,6 +237,10 @@ void check_round_trip(const conversion& c, const uint8_t* in, uint32_t options, 
     if (!normalized_finite(c.from, in, options)) return;
     if (is_ieee(c.to) && !ieee_normal(c.to, r.bytes, options)) return;  // denormals drop bits
     const uint32_t byte_order = options & CVT_NN_BIG_ENDIAN_IEEE;
+    // Exact when rounding down and up agree (a value just below the smallest normal may
+    // still round up to it).
+    const result down = call(c, in, byte_order | CVT_NN_ROUND_DOWN), up = call(c, in, byte_order | CVT_NN_ROUND_UP);
+    if (std::memcmp(down.bytes, up.bytes, static_cast<size_t>(layouts[c.to].bytes)) != 0) return;
     const result back = call(conversions[c.inverse], r.bytes, byte_order);
     if (back.status != CVT_NN_NORMAL ||
         std::memcmp(back.bytes, in, static_cast<size_t>(layouts[c.from].bytes)) != 0)
