@@ -194,7 +194,10 @@ bool build_open(fuzz::byte_reader& in, fuzz::statement& open, specifier_storage&
     for (uint32_t k = 0; k < count; ++k) {
         const int code = keyword_codes[in.below(keyword_count)];
         const uint8_t form = in.take<uint8_t>();
-        if (code == open_key::file || code == open_key::name || code == open_key::default_file) {
+        // The texts: a CHARACTER value, or (as compiled code may pass them) the address of a
+        // NUL-terminated text.
+        if (code == open_key::file || code == open_key::name || code == open_key::default_file ||
+            code == open_key::title) {
             std::string name = make_name(in);
             if (code == open_key::default_file && (form & 1)) name = (form & 2) ? scratch : "sub";
             if (!acceptable_name(name)) return false;
