@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "io/connect_support.hpp"
+#include "support/env.hpp"
 #include "support/tempdir.hpp"
 #include "zizidi/core/for_desc_item.hpp"
 #include "zizidi/diag/conditions.hpp"
@@ -86,6 +87,41 @@ TEST(OpenStatement, InternalFileUnitIsInvalid) {
     test::file_key(k, path).end();
     EXPECT_EQ(error_number::invalid_unit, test::open_stmt(FOR_UNIT_INTERNAL, k));
     EXPECT_FALSE(test::file_exists(path));
+}
+
+// OPEN (10, FILE='kept.dat', STATUS='REPLACE', ...) that fails: the file is emptied only
+// once nothing else can fail, so a refused OPEN leaves the data where it was.
+TEST(OpenStatement, FailedReplaceKeepsTheFile) {
+    TempDir dir;
+    const std::string path = dir.path("kept.dat");
+    struct failing_case {
+        const char* what;
+        int code;           // a keyword given as a number
+        int32_t value;
+        const char* form;
+        const char* convert_variable;  // FORT_CONVERT10's value, or null
+        int error;
+    } cases[] = {
+        {"POSITION=7", open_key::position, 7, "FORMATTED", nullptr, error_number::invalid_argument},
+        {"BUFFERCOUNT beyond any buffer", open_key::buffer_count, -1, "FORMATTED", nullptr,
+         error_number::no_memory},
+        {"FORT_CONVERT10 naming no conversion", 0, 0, "UNFORMATTED", "SIDEWAYS",
+         error_number::inconsistent_open_close},
+    };
+    for (const failing_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(test::write_file(path, "precious\n"));
+        test::ScopedEnv convert("FORT_CONVERT10", c.convert_variable);
+        Keys k;
+        test::file_key(k, path);
+        test::word_key(k, open_key::status, "REPLACE");
+        test::word_key(k, open_key::form, c.form);
+        if (c.code != 0) k.key(static_cast<int8_t>(c.code)).value_i4(c.value);
+        k.end();
+        EXPECT_EQ(c.error, test::open_stmt(10, k));
+        EXPECT_FALSE(test::block_of(10)->open_flags & open_flag::connected);
+        EXPECT_EQ("precious\n", test::read_file(path));
+    }
 }
 
 // OPEN (10, FILE=device, STATUS='REPLACE'): a device is not emptied, the OPEN succeeds and

@@ -225,6 +225,7 @@ struct connection {
     for_status finish_record_layout();
     for_status position_the_file();
     for_status set_up_buffers();
+    for_status position_and_connect();
 
     open_request req;  // the request, with the defaults of an implicit OPEN filled in
     lub* const u;
@@ -731,6 +732,7 @@ for_status connection::finish_record_layout() {
 // 25-28. REPLACE empties the file, the position, the cut after the next write, the
 // list-directed line length.
 for_status connection::position_the_file() {
+    if (req.position > open_value::position::rewind) return cond::invalid_argument;
     // 25. REPLACE empties the file; a device has nothing to empty.
     if (replace && ftype == plat::file_type::disk) {
         int64_t at = 0;
@@ -767,8 +769,7 @@ for_status connection::position_the_file() {
     return 0;
 }
 
-// 29-30. The buffer, the statement block, the numeric conversion, the table of open files;
-// connected.
+// 29-30. The buffer, the statement block, the numeric conversion, the table of open files.
 for_status connection::set_up_buffers() {
     // 29. The buffer.
     uint64_t count = req.buffer_count == 0 ? 1 : req.buffer_count;
@@ -799,11 +800,6 @@ for_status connection::set_up_buffers() {
     u->record_cursor = u->buffer_base;
     u->record_start = u->buffer_base;
     u->record_limit = u->buffer_base + u->record_length;
-    if (file_class == device_class::unfmt_seq_compat) {
-        int64_t at = 0;
-        if (plat::seek(u->os_handle, 0, plat::seek_from::current, &at) && at == 0)
-            df |= device_flag::compat_at_start;
-    }
     if (formatted) {
         if (for_status s = register_file(u)) return s;
         file_node* node = u->node;
@@ -813,6 +809,21 @@ for_status connection::set_up_buffers() {
                 return s;
             }
         }
+    }
+    return 0;
+}
+
+// 25-28 once nothing else can fail, so that a refused OPEN never empties a REPLACE file;
+// then connected.
+for_status connection::position_and_connect() {
+    if (for_status s = position_the_file()) {
+        if (u->node != nullptr) unregister_file(u);
+        return s;
+    }
+    if (file_class == device_class::unfmt_seq_compat) {
+        int64_t at = 0;
+        if (plat::seek(u->os_handle, 0, plat::seek_from::current, &at) && at == 0)
+            df |= device_flag::compat_at_start;
     }
     of |= open_flag::connected;
     note_unit_opened();
@@ -830,8 +841,8 @@ for_status connect_steps(const open_request& given, lub* u, connect_state* state
     if (for_status s = c.decide_class_and_buffering()) return s;
     if (for_status s = c.open_the_file()) return s;
     if (for_status s = c.finish_record_layout()) return s;
-    if (for_status s = c.position_the_file()) return s;
-    return c.set_up_buffers();
+    if (for_status s = c.set_up_buffers()) return s;
+    return c.position_and_connect();
 }
 
 }  // namespace
