@@ -28,6 +28,7 @@
 #include "zizidi/diag/conditions.hpp"
 #include "zizidi/io/for_open.hpp"
 #include "zizidi/io/open_request.hpp"
+#include "zizidi/platform/platform.hpp"
 
 namespace {
 
@@ -66,7 +67,8 @@ size_t vocabulary_length(size_t i) {
 
 // The serial-line names (their extension aside), which open the serial devices where those
 // are devices: outside the scratch directory.
-bool serial_line_name(const std::string& name) {
+bool serial_line_name(const std::string& given) {
+    const std::string name = given.substr(0, given.find('\0'));  // a NUL ends a name
     size_t start = name.find_first_not_of(" \t");
     if (start == std::string::npos) return false;
     std::string base = name.substr(start, name.find_first_of(". \t", start) - start);
@@ -359,6 +361,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         unsetenv(v);
     for (int32_t u : units) unsetenv(("FORT" + std::to_string(u)).c_str());
     serial_names_are_devices = classify_device("COM2", 4) != device_code::not_a_device;
+    // The prompt for a blank name takes the program's arguments first: this target's own
+    // (a corpus, an input file, options) become plain names inside the scratch directory.
+    int count = 0;
+    char** arguments = nullptr;
+    plat::crt_arguments(&count, &arguments);
+    static std::vector<std::string> plain_names;
+    plain_names.reserve(static_cast<size_t>(count));
+    for (int i = 1; i < count; ++i) {
+        plain_names.push_back("argument" + std::to_string(i) + ".dat");
+        arguments[i] = plain_names.back().data();
+    }
     // A relative name as long as the limit allows: a directory of 200 characters and a file
     // making up the rest.
     const std::string directory(200, 'D');
@@ -382,8 +395,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t at = 0; at < answers.size(); ++at) {
         size_t end = answers.find('\n', at);
         if (end == std::string::npos) end = answers.size();
-        std::string line = answers.substr(at, end - at);
-        while (!line.empty() && line.back() == '\r') line.pop_back();
+        // The console's reader drops every carriage return of a line.
+        std::string line;
+        for (char ch : answers.substr(at, end - at))
+            if (ch != '\r') line += ch;
         if (!acceptable_name(line)) answers_fine = false;
         at = end;
     }
@@ -432,6 +447,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 const bool text = open.desc[d] == FOR_TYPE_CHARACTER;
                 if (text) std::fprintf(stderr, ", %d='%.*s'", open.desc[d + 2], static_cast<int>(open.addr[a]),
                                        reinterpret_cast<const char*>(open.addr[a + 1]));
+                else if (open.desc[d] == FOR_TYPE_INT4 && open.desc[d + 2] != open_key::user_open &&
+                         open.desc[d + 2] != open_key::assoc_variable_ref)
+                    std::fprintf(stderr, ", %d=%d", open.desc[d + 2], *reinterpret_cast<const int32_t*>(open.addr[a]));
                 else std::fprintf(stderr, ", %d=#", open.desc[d + 2]);
                 a += text ? 2 : 1;
             }
