@@ -238,6 +238,26 @@ TEST(CloseStatement, PrintThroughThePrintCommand) {
     }
 }
 
+// OPEN (47, FILE='f.txt', DISPOSE='PRINT'); OPEN (47, FILE='g.txt', IOSTAT=ios) with no
+// print command: the close of f.txt fails, and the second OPEN returns that error to IOSTAT=
+// instead of ending the program.
+TEST(CloseStatement, ReopenWhoseCloseFailsReturnsTheErrorToIostat) {
+    TempDir dir;
+    test::child_options opts = clean_child(dir.path());
+    opts.env.emplace_back("PATH", dir.path("nowhere"));
+    child_result r = run_child([&] {
+        Keys first;
+        test::file_key(first, "f.txt");
+        test::word_key(first, open_key::disposition, "PRINT").end();
+        const int opened = test::open_stmt(47, first);
+        const int reopened = open_named(47, "g.txt");
+        std::printf("%d %d", opened, reopened);
+    }, opts);
+    EXPECT_EQ(0, r.exit_code) << r.err;
+    EXPECT_EQ("0 28", r.out);
+    EXPECT_TRUE(test::file_exists(dir.path("f.txt")));
+}
+
 // SUBMIT runs the file through the command interpreter without waiting; with delete the
 // file is removed after it ran. (Records end in CR LF, so each line ends in a comment.)
 TEST(CloseStatement, SubmitRunsTheFile) {

@@ -419,8 +419,10 @@ for_status reopen(lub* u, const open_request& req, uint32_t flags, uint32_t extr
     u->device_flags |= device_flag::closing_for_reopen;
     for_status closed = disconnect(u, 0);
     u->device_flags &= ~device_flag::closing_for_reopen;
-    if (closed != 0 && condition_severity(closed) != severity::info) return closed;
+    // The closed block carries this statement's options again before anything is reported,
+    // so a failed close reaches IOSTAT= like any other error of the statement.
     copy_statement_options(u, flags, extra);
+    if (closed != 0 && condition_severity(closed) != severity::info) return closed;
     return connect_unit(req, u);
 }
 
