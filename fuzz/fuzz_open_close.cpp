@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzz/fuzz_support.hpp"
@@ -33,6 +34,7 @@
 namespace {
 
 using namespace vornmd;
+using namespace std::string_view_literals;
 
 std::string scratch;          // full path of the scratch directory
 std::string long_exact;       // a fixture whose full path is exactly max_file_name long
@@ -51,20 +53,17 @@ constexpr int32_t units[] = {10, 11, 1, 99, 100, 12345, 0, 5, 6, -1, -2, -3, -4,
 constexpr size_t unit_count = sizeof units / sizeof units[0];
 
 // Names: fixtures, new files, devices, odd texts.
-constexpr const char* vocabulary[] = {
-    "a.dat", "B.DAT", "sub/c.txt", "ro.dat", "pipe", "link", "new.dat", "sub/new", "sub",
-    "missing/x.dat", "./a.dat", "sub/../a.dat", "  a.dat  ", "a.dat\0junk", "x y.dat",
-    "fort.10", "CON", "con.txt", "CONOUT$", "conout$.x", "CONIN$", "ERR", "err.log", "USER",
-    "user.txt", "PRN", "prn.txt", "LPT1", "lpt2.dat", "NUL", "nul.dat", "COM1", "com2",
-    "COM3.dat", "com4", "AUX", "aux.c", "LINE", "line.txt", "SCRATCH", "*?", "\\a.dat",
-    "a.", ".hidden", "\t", "", "   ",
+// (string_view literals keep the NUL inside one of them.)
+constexpr std::string_view vocabulary[] = {
+    "a.dat"sv, "B.DAT"sv, "sub/c.txt"sv, "ro.dat"sv, "pipe"sv, "link"sv, "new.dat"sv,
+    "sub/new"sv, "sub"sv, "missing/x.dat"sv, "./a.dat"sv, "sub/../a.dat"sv, "  a.dat  "sv,
+    "a.dat\0junk"sv, "x y.dat"sv, "fort.10"sv, "CON"sv, "con.txt"sv, "CONOUT$"sv, "conout$.x"sv,
+    "CONIN$"sv, "ERR"sv, "err.log"sv, "USER"sv, "user.txt"sv, "PRN"sv, "prn.txt"sv, "LPT1"sv,
+    "lpt2.dat"sv, "NUL"sv, "nul.dat"sv, "COM1"sv, "com2"sv, "COM3.dat"sv, "com4"sv, "AUX"sv,
+    "aux.c"sv, "LINE"sv, "line.txt"sv, "SCRATCH"sv, "*?"sv, "\\a.dat"sv, "a."sv, ".hidden"sv,
+    "\t"sv, ""sv, "   "sv,
 };
 constexpr size_t vocabulary_count = sizeof vocabulary / sizeof vocabulary[0];
-// The fixed texts hold NULs inside them: each one's length.
-size_t vocabulary_length(size_t i) {
-    return i == 13 ? 10 : std::strlen(vocabulary[i]);
-}
-
 // The serial-line names (their extension aside), which open the serial devices where those
 // are devices: outside the scratch directory.
 bool serial_line_name(const std::string& given) {
@@ -110,13 +109,13 @@ std::string make_name(fuzz::byte_reader& in) {
     switch (how % 8) {
     case 0: case 1: case 2: {
         const size_t i = in.below(vocabulary_count);
-        name.assign(vocabulary[i], vocabulary_length(i));
+        name = vocabulary[i];
         break;
     }
     case 3: name = in.text(24); break;  // any bytes
     case 4: {  // a full path
         const size_t i = in.below(vocabulary_count);
-        name = scratch + "/" + std::string(vocabulary[i], vocabulary_length(i));
+        name = scratch + "/" + std::string(vocabulary[i]);
         break;
     }
     case 5: name = long_exact; break;
