@@ -133,14 +133,16 @@ bool acceptable_name(const std::string& name) {
     return stays_inside(name) && (serial_names_are_devices ? !serial_line_name(name) : true);
 }
 
-// A user-open routine: opens the name in the scratch directory as asked, or fails.
+// A user-open routine: opens the name in the scratch directory as asked (a file to delete
+// at close goes at once, as the platform layer does it), or fails.
 intptr_t user_open(const char* name, uint32_t* access, uint32_t*, uint32_t*, uint32_t* creation,
-                   uint32_t*, uint32_t*, int32_t* unit, int32_t) {
+                   uint32_t* attributes, uint32_t*, int32_t* unit, int32_t) {
     if (*unit % 2 != 0) return -1;  // an invalid handle
     int flags = O_RDWR | O_CLOEXEC;
-    if (*creation != 3) flags |= O_CREAT;  // anything but "open an existing file"
+    if (*creation != static_cast<uint32_t>(plat::creation::open_existing)) flags |= O_CREAT;
     (void)access;
     const int fd = ::open(name, flags, 0666);
+    if (fd >= 0 && (*attributes & plat::attribute::delete_on_close)) unlink(name);
     return fd < 0 ? -1 : fd + 1;
 }
 
