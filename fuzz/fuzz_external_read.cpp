@@ -59,6 +59,7 @@ bool allowed(int status) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::enter_scratch_directory("fuzz_external_read");
+    setenv("FOR_DISABLE_DIAGNOSTIC_DISPLAY", "1", 1);  // the informational 58 of each bad format
     return 0;
 }
 
