@@ -465,14 +465,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (status == 0) check_connection(unit, seen);
     }
 
-    // The disk files connected when the CLOSEs begin, by name: a file that two units hold
-    // may go with the first CLOSE.
-    std::vector<std::string> connected_names;
+    // The disk files connected when the CLOSEs begin, by identity (two units may reach one
+    // file under different names): a file that two units hold may go with the first CLOSE.
+    struct unit_file {
+        int32_t unit;
+        connection_seen file;
+    };
+    std::vector<unit_file> connected_files;
     for (int32_t unit : touched) {
         const lub* u = find_unit(unit);
-        if (u != nullptr && (u->open_flags & open_flag::connected) && u->file_name_length > 0)
-            connected_names.emplace_back(u->file_name, static_cast<size_t>(u->file_name_length));
+        struct stat st;
+        if (u == nullptr || !(u->open_flags & open_flag::connected) || !plat::is_valid(u->os_handle) ||
+            fstat(static_cast<int>(u->os_handle) - 1, &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        bool listed = false;  // a unit opened twice is one holder
+        for (const unit_file& c : connected_files) listed |= c.unit == unit;
+        if (!listed) connected_files.push_back({unit, {st.st_dev, st.st_ino}});
     }
+    auto holders_of = [&](int32_t unit) {
+        size_t holders = 0;
+        for (const unit_file& mine : connected_files) {
+            if (mine.unit != unit) continue;
+            for (const unit_file& c : connected_files)
+                holders += c.file.device == mine.file.device && c.file.inode == mine.file.inode;
+        }
+        return holders;
+    };
     // CLOSE (unit, STATUS=..., IOSTAT=) for each unit used, in order.
     for (size_t k = 0; k < touched.size(); ++k) {
         const int32_t unit = touched[k];
@@ -485,6 +503,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             disk = (u->open_flags & open_flag::disk_file) != 0 && static_cast<int>(u->os_handle) - 1 > 2;
             scratch_file = (u->open_flags & open_flag::scratch) != 0;
         }
+        const size_t holders = holders_of(unit);
         fuzz::statement close;
         std::string word;
         int32_t number = 0;
@@ -509,8 +528,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::fprintf(stderr, "unexpected CLOSE status %d\n", status);
             std::abort();
         }
-        size_t holders = 0;
-        for (const std::string& n : connected_names) holders += n == kept_name;
+        // Judged from the holders before this CLOSE: the file of a unit that shares it may
+        // be gone with another unit's DELETE.
         if (!disk || holders != 1) continue;
         struct stat st;
         const bool exists = stat(kept_name.c_str(), &st) == 0;
