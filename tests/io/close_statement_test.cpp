@@ -12,6 +12,8 @@
 
 #include "io/connect_support.hpp"
 #include "support/tempdir.hpp"
+#include "zizidi/core/for_reentrancy.hpp"
+#include "zizidi/diag/conditions.hpp"
 #include "zizidi/io/for_open.hpp"
 #include "zizidi/io/for_put.hpp"
 #include "zizidi/platform/platform.hpp"
@@ -47,6 +49,19 @@ TEST(CloseStatement, NeverOpenedUnitLeavesNoBlock) {
         EXPECT_EQ(nullptr, test::block_of(345));
     }, clean_child());
     EXPECT_EQ(0, r.exit_code) << r.out << r.err;
+}
+
+// CLOSE (-5, IOSTAT=ios): unit -5 is a statement's internal file, never a unit a file is
+// connected to (OPEN refuses it too). The CLOSE leaves no block on the thread's stack of
+// internal files, which would otherwise grow by one with each such CLOSE.
+TEST(CloseStatement, InternalFileUnitIsInvalid) {
+    thread_state* state = nullptr;
+    ASSERT_EQ(0u, get_thread_state(&state));
+    const lub* before = state->internal_stack;
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(error_number::invalid_unit, test::close_plain(FOR_UNIT_INTERNAL));
+        EXPECT_EQ(before, state->internal_stack);
+    }
 }
 
 // KEEP and DELETE of ordinary files; the disposition word in lower case with blanks; bad

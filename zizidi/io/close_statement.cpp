@@ -46,6 +46,10 @@ void reset_after_failed_close(lub* u) {
 
 int close_statement(for_word* frame, int32_t number, uint32_t flags, const uint8_t* desc,
                     const for_word* addr) {
+    // Unit -5 is a statement's internal file, to which no file is ever connected: acquiring
+    // it would push a block on the thread's internal stack that removing the unit (which
+    // acquires and releases one of its own) never pops.
+    if (number == FOR_UNIT_INTERNAL) return for__error_before_unit(cond::invalid_unit, flags, number);
     lub* u = nullptr;
     if (for_status s = acquire_unit(number, &u, frame, statement_kind::close))
         return for__error_before_unit(s, flags, number);
