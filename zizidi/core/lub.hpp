@@ -89,6 +89,9 @@ inline constexpr uint32_t share_deny_both = 4u;
 inline constexpr uint32_t share_deny_write = 8u;
 inline constexpr uint32_t compat_at_start = 1u << 5;
 inline constexpr uint32_t window_unit = 1u << 6;  // a window of the window library
+// Direct-access records went to their places by positioned calls, which leave the handle's
+// file pointer behind: the unit stands where its record number says (settle_record_position).
+inline constexpr uint32_t record_position_owed = 1u << 7;
 inline constexpr uint32_t closing_for_reopen = 1u << 8;  // set while a re-OPEN closes the old file
 inline constexpr uint32_t prompt_for_name = 1u << 9;
 inline constexpr uint32_t compat_scratch_here = 1u << 10;

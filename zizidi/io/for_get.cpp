@@ -505,10 +505,6 @@ for_status read_direct_record(lub* unit) {
     if (unit->record_number < 1 ||
         __builtin_mul_overflow(unit->record_number - 1, static_cast<int64_t>(length), &position))
         return cond::no_such_record;
-    if (!plat::seek(unit->os_handle, position, plat::seek_from::begin, nullptr)) {
-        unit->system_error = plat::last_error();
-        return cond::read_error;
-    }
     uint8_t* into = unit->buffer_base;
     // Short way: a record of exactly the variable's length goes straight into it.
     // Reference: the read into the buffer, which the caller copies.
@@ -518,8 +514,11 @@ for_status read_direct_record(lub* unit) {
     if (to_target) into = unit->direct_target;
     else if (length > unit->buffer_size) return cond::record_too_long;
 
+    // One positioned read: the record as the file holds it now, whatever another unit or
+    // process wrote last.
+    unit->device_flags |= device_flag::record_position_owed;
     uint32_t got = 0;
-    if (!read_at_least(unit, into, length, length, &got)) {
+    if (!plat::read_file_at(unit->os_handle, position, into, length, &got)) {
         unit->system_error = plat::last_error();
         return unit->system_error == plat::win_error::handle_eof ? cond::no_such_record
                                                                   : cond::read_error;

@@ -590,12 +590,17 @@ for_status write_direct_record(lub* unit) {
     }
     if (!flush_held_back(unit)) return cond::write_error;
     const int64_t position = (unit->record_number - 1) * static_cast<int64_t>(length);
-    if (!plat::seek(unit->os_handle, position, plat::seek_from::begin, nullptr)) {
-        unit->system_error = plat::last_error();
-        return cond::write_error;
-    }
-    if (!system_write(unit, unit->os_handle, base, length)) return cond::write_error;
+    if (!write_record_at(unit, position, base, length)) return cond::write_error;
     return 0;
+}
+
+bool write_record_at(lub* unit, int64_t position, const void* data, uint32_t count) {
+    unit->device_flags |= device_flag::record_position_owed;
+    uint32_t done = 0;
+    if (plat::write_file_at(unit->os_handle, position, data, count, &done) && done == count)
+        return true;
+    unit->system_error = plat::last_error();
+    return false;
 }
 
 void begin_direct_output_record(lub* unit) {

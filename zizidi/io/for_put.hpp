@@ -15,6 +15,10 @@ for_status write_unformatted_record(lub* unit);
 // word is negative when more subrecords follow, the trailing one when one precedes.
 for_status write_unformatted_subrecord(lub* unit, bool more_follow, bool has_predecessor);
 for_status write_direct_record(lub* unit);
+// Writes a direct-access record at its place in the file in one positioned call: in the file
+// for every reader when it returns. The handle's file pointer is then owed
+// (device_flag::record_position_owed); the system's error is kept in the unit.
+bool write_record_at(lub* unit, int64_t position, const void* data, uint32_t count);
 // Starts a direct-access record at the start of the buffer; a relative file's record
 // begins with the mark of a written record.
 void begin_direct_output_record(lub* unit);

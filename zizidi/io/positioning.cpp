@@ -28,6 +28,10 @@ lub* begin_positioning(for_word* frame, int32_t unit_number, uint32_t flags, uin
         *result = for__error_before_unit(s, flags, unit_number);
         return nullptr;
     }
+    if (!settle_record_position(unit)) {
+        *result = for__io_error(io_action::release, cond::needs_seek, cond::needs_seek, unit);
+        return nullptr;
+    }
     uint32_t marks = 0;
     if (flags & FOR_SF_ERR_HANDLED) marks |= open_flag::err_handled;
     if (flags & FOR_SF_END) marks |= open_flag::has_end;
@@ -112,6 +116,12 @@ bool program_position(lub* unit, int64_t* at) {
     if (!file_position(unit, at)) return false;
     *at = *at - unused_read_ahead(unit) + held_back_bytes(unit);
     return true;
+}
+
+bool settle_record_position_generally(lub* unit) {
+    unit->device_flags &= ~device_flag::record_position_owed;
+    const int64_t before = unit->record_number > 1 ? unit->record_number - 1 : 0;
+    return seek_to(unit, before * static_cast<int64_t>(unit->record_length));
 }
 
 bool seek_to(lub* unit, int64_t at) {

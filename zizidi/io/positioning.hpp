@@ -21,6 +21,16 @@ inline int fail_positioning(lub* unit, for_status condition) {
     return fail_positioning(unit, condition, condition);
 }
 
+// After direct-access records moved by positioned calls, sets the handle's file pointer
+// where the unit stands: after the last record transferred, the start of record_number.
+// Every step that uses the file pointer of a unit that may be a direct-access one settles
+// it first. False (the system's error kept in the unit) when the file cannot be positioned.
+bool settle_record_position_generally(lub* unit);
+inline bool settle_record_position(lub* unit) {
+    return (unit->device_flags & device_flag::record_position_owed) == 0 ||
+           settle_record_position_generally(unit);
+}
+
 // The blocked layout of unformatted sequential files.
 inline bool is_blocked_layout(const lub* unit) {
     return unit->device_class == device_class::unfmt_seq_compat;

@@ -335,6 +335,12 @@ inline start_result start_and_check(for_word* frame, int32_t unit_number, uint32
         return {unit, 0};
     } else {
         if (!(unit->open_flags & open_flag::connected)) return connect_and_check(unit, flags, extra, F);
+        if constexpr (traits::medium == transfer_medium::sequential) {
+            // A sequential statement on a direct-access unit goes on from its last record.
+            if (!settle_record_position(unit))
+                return {nullptr, for__io_error(io_action::release, cond::needs_seek,
+                                               cond::needs_seek, unit)};
+        }
         const check_list& checks = checks_of(F);
         // Short way: a connection without any of the bits the checks test passes them all.
         // Reference: check_connection.

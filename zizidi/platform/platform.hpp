@@ -13,6 +13,7 @@
 #include "zizidi/platform/handles.hpp"
 #include "zizidi/platform/memory.hpp"
 #include "zizidi/platform/message_box.hpp"
+#include "zizidi/platform/positioned_io.hpp"
 #include "zizidi/platform/process.hpp"
 #include "zizidi/platform/serial.hpp"
 #include "zizidi/platform/stack.hpp"

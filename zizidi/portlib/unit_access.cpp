@@ -28,6 +28,12 @@ lub* hold_unit(int32_t unit, uint8_t kind) {
         write_last_error({static_cast<int32_t>(failed), 0, 0, unit, 0});
         return nullptr;
     }
+    // These routines read and move the file pointer, and hand the handle to the program.
+    if (!settle_record_position(u)) {
+        write_last_error({static_cast<int32_t>(cond::needs_seek), 0, 0, unit, 0});
+        let_go(u);
+        return nullptr;
+    }
     return u;
 }
 

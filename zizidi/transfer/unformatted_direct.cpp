@@ -103,11 +103,7 @@ bool is_whole_record(const lub* unit, const desc_item& item, const array_shape& 
 
 for_status write_whole(lub* unit, const desc_item& item) {
     const int64_t position = (unit->record_number - 1) * static_cast<int64_t>(unit->record_length);
-    if (!plat::seek(unit->os_handle, position, plat::seek_from::begin, nullptr)) {
-        unit->system_error = plat::last_error();
-        return cond::write_error;
-    }
-    if (!write_straight(unit, item.address, unit->record_length)) return cond::write_error;
+    if (!write_record_at(unit, position, item.address, unit->record_length)) return cond::write_error;
     unit->unformatted.single_item = 1;
     return 0;
 }
