@@ -270,7 +270,9 @@ inline constexpr int32_t fmt_seq_device = 1, fmt_direct = 2, fmt_seq_file = 3,
 }
 
 // One slot of the unit table: a direct slot (units -4..99) or a bucket head (units >= 100).
-struct unit_slot {
+// A slot fills a cache line of its own, so that threads on neighbouring units do not pass
+// one line to and fro with every statement.
+struct alignas(64) unit_slot {
     plat::handle slot_mutex;
     volatile int32_t slot_lock;
     uint32_t owner_thread;

@@ -773,6 +773,11 @@ for_status connection::position_the_file() {
 for_status connection::set_up_buffers() {
     // 29. The buffer.
     uint64_t count = req.buffer_count == 0 ? 1 : req.buffer_count;
+    // A buffered unformatted sequential unit given neither BLOCKSIZE= nor BUFFERCOUNT= holds
+    // eight blocks: its records then reach the file, and come from it, about 64 KiB a call.
+    if (req.buffer_count == 0 && req.block_size == 0 && unformatted_like && !direct && !keyed &&
+        (df & device_flag::buffered) != 0)
+        count = 8;
     uint64_t block = req.block_size;
     if (block == 0) block = compat ? 1024 : 8192;
     if (compat && block > 2147483136u) block = 2147483136u;

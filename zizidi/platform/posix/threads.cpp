@@ -13,6 +13,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "zizidi/platform/platform.hpp"
@@ -65,11 +66,16 @@ void detail::wake_mutex_waiter(owned_mutex* m) { futex(&m->word, FUTEX_WAKE_PRIV
 void detail::report_invalid_mutex() { set_last_error(win_error::invalid_handle); }
 
 handle mutex_create() {
-    auto* mutex = static_cast<detail::owned_mutex*>(std::calloc(1, sizeof(detail::owned_mutex)));
+    // A cache line of its own: the mutexes of units that different threads use are made one
+    // after another, and would otherwise share lines.
+    constexpr size_t line = 64;
+    static_assert(sizeof(detail::owned_mutex) <= line);
+    auto* mutex = static_cast<detail::owned_mutex*>(std::aligned_alloc(line, line));
     if (mutex == nullptr) {
         set_last_error(win_error::not_enough_memory);
         return no_handle;
     }
+    std::memset(static_cast<void*>(mutex), 0, line);
     return reinterpret_cast<handle>(mutex);
 }
 
