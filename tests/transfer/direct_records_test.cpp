@@ -31,10 +31,6 @@ int open_shared(int32_t unit, const std::string& path) {
 // A record of 16 bytes (RECL=4 words) as the items of one statement: two REAL(8) scalars
 // (moved through the record buffer) or one REAL(8) array of two elements, exactly the record
 // (moved straight between the variable and the file).
-struct record_items {
-    const char* what;
-    bool whole_array;
-};
 
 void add_items(Items& it, double* v, bool whole_array) {
     if (whole_array) it.array(v, {1, 2});
@@ -42,52 +38,57 @@ void add_items(Items& it, double* v, bool whole_array) {
     it.end();
 }
 
-TEST(DirectRecords, SeenByAnotherProcessWhileTheUnitStaysOpen) {
-    for (const record_items& c : {record_items{"two scalars", false},
-                                  record_items{"one array of the record's length", true}}) {
-        SCOPED_TRACE(c.what);
-        TempDir dir;
-        const std::string path = dir.path("shared.dat");
-        ASSERT_EQ(0, open_shared(10, path));
-        // WRITE (10, REC=2) 2.5D0, -7.0D0
-        double out[2] = {2.5, -7.0};
-        Items w;
-        add_items(w, out, c.whole_array);
-        ASSERT_EQ(0, write_dir(10, w, 2));
+// Each layout runs in a test of its own: on Windows the child runs its test again up to its
+// own call, so what follows a child in the same test must not need that child's records.
+void seen_by_another_process(bool whole_array) {
+    TempDir dir;
+    const std::string path = dir.path("shared.dat");
+    ASSERT_EQ(0, open_shared(10, path));
+    // WRITE (10, REC=2) 2.5D0, -7.0D0
+    double out[2] = {2.5, -7.0};
+    Items w;
+    add_items(w, out, whole_array);
+    ASSERT_EQ(0, write_dir(10, w, 2));
 
-        // The other process, with unit 10 still open here:
-        //   OPEN (11, FILE=path, ..., SHARED); READ (11, REC=2) x; WRITE (11, REC=3) y
-        child_result r = run_child([&] {
-            ASSERT_EQ(0, open_shared(11, path));
-            double got[2] = {};
-            Items rd;
-            add_items(rd, got, c.whole_array);
-            ASSERT_EQ(0, read_dir(11, rd, 2));
-            EXPECT_EQ(2.5, got[0]);
-            EXPECT_EQ(-7.0, got[1]);
-            double other[2] = {1e300, -0.125};
-            Items wr;
-            add_items(wr, other, c.whole_array);
-            ASSERT_EQ(0, write_dir(11, wr, 3));
-            EXPECT_EQ(0, close_plain(11));
-        }, clean_child(dir.path()));
-        EXPECT_EQ(0, r.exit_code) << r.out << r.err;
+    // The other process, with unit 10 still open here:
+    //   OPEN (11, FILE=path, ..., SHARED); READ (11, REC=2) x; WRITE (11, REC=3) y
+    child_result r = run_child([&] {
+        ASSERT_EQ(0, open_shared(11, path));
+        double got[2] = {};
+        Items rd;
+        add_items(rd, got, whole_array);
+        ASSERT_EQ(0, read_dir(11, rd, 2));
+        EXPECT_EQ(2.5, got[0]);
+        EXPECT_EQ(-7.0, got[1]);
+        double other[2] = {1e300, -0.125};
+        Items wr;
+        add_items(wr, other, whole_array);
+        ASSERT_EQ(0, write_dir(11, wr, 3));
+        EXPECT_EQ(0, close_plain(11));
+    }, clean_child(dir.path()));
+    EXPECT_EQ(0, r.exit_code) << r.out << r.err;
 
-        // READ (10, REC=3) x: the record the other process wrote; then REC=2 again.
-        double back[2] = {};
-        Items rd3;
-        add_items(rd3, back, c.whole_array);
-        ASSERT_EQ(0, read_dir(10, rd3, 3));
-        EXPECT_EQ(1e300, back[0]);
-        EXPECT_EQ(-0.125, back[1]);
-        Items rd2;
-        add_items(rd2, back, c.whole_array);
-        ASSERT_EQ(0, read_dir(10, rd2, 2));
-        EXPECT_EQ(2.5, back[0]);
-        EXPECT_EQ(-7.0, back[1]);
-        EXPECT_EQ(0, close_plain(10));
-        EXPECT_EQ(48u, read_file(path).size());
-    }
+    // READ (10, REC=3) x: the record the other process wrote; then REC=2 again.
+    double back[2] = {};
+    Items rd3;
+    add_items(rd3, back, whole_array);
+    ASSERT_EQ(0, read_dir(10, rd3, 3));
+    EXPECT_EQ(1e300, back[0]);
+    EXPECT_EQ(-0.125, back[1]);
+    Items rd2;
+    add_items(rd2, back, whole_array);
+    ASSERT_EQ(0, read_dir(10, rd2, 2));
+    EXPECT_EQ(2.5, back[0]);
+    EXPECT_EQ(-7.0, back[1]);
+    EXPECT_EQ(0, close_plain(10));
+    EXPECT_EQ(48u, read_file(path).size());
+}
+
+TEST(DirectRecords, ScalarItemsSeenByAnotherProcessWhileTheUnitStaysOpen) {
+    seen_by_another_process(false);
+}
+TEST(DirectRecords, WholeRecordItemSeenByAnotherProcessWhileTheUnitStaysOpen) {
+    seen_by_another_process(true);
 }
 
 // The file position after direct records is after the last record transferred, as FTELL
