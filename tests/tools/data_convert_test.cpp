@@ -152,7 +152,13 @@ TEST(DataConvert, Slow_RecordBeyondTwoGigabytes) {
     const char* wanted = std::getenv("VORNMD_SLOW_TESTS");
     if (wanted == nullptr || std::strcmp(wanted, "1") != 0)
         GTEST_SKIP() << "set VORNMD_SLOW_TESTS=1 to convert a record of 2.25 GiB twice";
+#if defined(__SANITIZE_THREAD__)
+    // The tool runs one thread; under the thread checker the conversions take minutes and
+    // check nothing the other builds do not.
+    GTEST_SKIP() << "the thread checker makes the conversion of 4.5 GiB take minutes";
+#endif
     TempDir dir;
+    constexpr int slow_run_seconds = 900;
     constexpr size_t chunk = size_t{256} << 20;
     constexpr int chunks = 9;
     constexpr unsigned long long total = 1ull * chunk * chunks;
@@ -183,11 +189,11 @@ TEST(DataConvert, Slow_RecordBeyondTwoGigabytes) {
         ASSERT_EQ(0, write_seq(10, w2));
         ASSERT_EQ(0, close_plain(10));
     }
-    child_result r = vornmd_data({"convert", original, big, "--to-convert", "big-endian", "--as", "*I4", "--quiet"});
+    child_result r = vornmd_data({"convert", original, big, "--to-convert", "big-endian", "--as", "*I4", "--quiet"}, slow_run_seconds);
     ASSERT_EQ(0, r.exit_code) << r.err;
-    r = vornmd_data({"info", big});
+    r = vornmd_data({"info", big}, slow_run_seconds);
     EXPECT_NE(std::string::npos, r.out.find("records: 2, data bytes: 2415919108, 1 in more than one piece")) << r.out;
-    r = vornmd_data({"convert", big, back, "--from-convert", "big-endian", "--as", "*I4", "--quiet"});
+    r = vornmd_data({"convert", big, back, "--from-convert", "big-endian", "--as", "*I4", "--quiet"}, slow_run_seconds);
     ASSERT_EQ(0, r.exit_code) << r.err;
     std::remove(big.c_str());
 

@@ -12,8 +12,12 @@
 namespace vornmd::test {
 
 // vornmd-data with these arguments: its exit status and both outputs.
-inline child_result vornmd_data(const std::vector<std::string>& arguments) {
-    return run_child([&] { run_program_instead(VORNMD_DATA_PROGRAM, arguments); }, quiet_diagnostics());
+// A conversion of gigabytes under the sanitizers on two processors takes minutes, so the slow
+// tests give their runs a longer limit.
+inline child_result vornmd_data(const std::vector<std::string>& arguments, int timeout_seconds = 30) {
+    test::child_options options = quiet_diagnostics();
+    options.timeout_seconds = timeout_seconds;
+    return run_child([&] { run_program_instead(VORNMD_DATA_PROGRAM, arguments); }, options);
 }
 
 // One record of the typed fixtures: WRITE (10) n, x(1:3), y(1:2) — INTEGER(4), REAL(8),
