@@ -105,6 +105,9 @@ input/output, error messages and STOP on the VORNMD run-time library.")
   set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME vornmd-tools)
   set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_TOOLS_PACKAGE_SHLIBDEPS ON)
+  # The tools link libvornmd.so.1, which is in the run-time package, not on the system:
+  # dpkg-shlibdeps finds it in the build and leaves it to the Depends line below.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR})
   set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "${runtime_package} (= ${exact_version})")
   set(CPACK_DEBIAN_TOOLS_DESCRIPTION "VORNMD run-time library: tools")
 endif()

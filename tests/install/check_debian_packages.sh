@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Makes the Debian packages of a build, installs them with apt-get, builds and runs a Fortran
-# program with the installed vornmd-fortran, then removes the packages and checks that
-# none of their files is left. Needs root; changes nothing when a VORNMD package is
+# program with the installed vornmd-fortran, runs the installed vornmd-data, then removes the
+# packages and checks that none of their files is left. Needs root; changes nothing when a VORNMD package is
 # already installed.
 # Usage: check_debian_packages.sh <build dir>
 set -euo pipefail
 build=$(cd "$1" && pwd -P)
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd -P)
-packages=(libvornmd1 libvornmd-dev vornmd-fortran)
+packages=(libvornmd1 libvornmd-dev vornmd-fortran vornmd-tools)
 
 if [ "$(id -u)" != 0 ]; then
   echo "the Debian packages are not tried: installing them needs root"
@@ -44,6 +44,7 @@ for p in "${packages[@]}"; do dpkg-query -L "$p"; done | sort -u >"$work/files"
 [ "$(command -v vornmd-fortran)" = /usr/bin/vornmd-fortran ] || fail "vornmd-fortran on PATH"
 if command -v man >/dev/null; then man -w vornmd-fortran >/dev/null 2>&1 || fail "man vornmd-fortran"; fi
 [ -n "$(pkg-config --modversion vornmd)" ] || fail "pkg-config finds vornmd"
+vornmd-data --help >/dev/null 2>&1 || fail "vornmd-data --help runs on the installed library"
 mkdir "$work/run"
 cp "$here/consumer/hello.f90" "$work/run/"
 if (cd "$work/run" && vornmd-fortran hello.f90 && ./a.out >out.txt); then
