@@ -169,8 +169,8 @@ void start(void* dt, bool reading) {
     // POS= and the mode specifiers follow the extra flags when the statement has any; the
     // library reads the record's address only when the extra flags say it is there.
     for_transfer_specifiers specifiers;
-    const for_transfer_specifiers* specs = take_specifiers(dt, &specifiers) ? &specifiers : nullptr;
-    const uint32_t with_specifiers = specs != nullptr ? uint32_t{FOR_XF_SPECIFIERS} : 0u;
+    const for_transfer_specifiers* given_specifiers = take_specifiers(dt, &specifiers) ? &specifiers : nullptr;
+    const uint32_t with_specifiers = given_specifiers != nullptr ? uint32_t{FOR_XF_SPECIFIERS} : 0u;
 
     int result;
     for_word* frame = s->frame;
@@ -180,30 +180,30 @@ void start(void* dt, bool reading) {
     if (internal) {
         const uint32_t extra = with_specifiers;
         if (f == form::list)
-            result = reading ? for_read_int_lis(frame, flags, desc, addr, extra, specs)
-                             : for_write_int_lis(frame, flags, desc, addr, extra, specs);
+            result = reading ? for_read_int_lis(frame, flags, desc, addr, extra, given_specifiers)
+                             : for_write_int_lis(frame, flags, desc, addr, extra, given_specifiers);
         else
-            result = reading ? for_read_int_fmt(frame, flags, desc, addr, format, extra, specs)
-                             : for_write_int_fmt(frame, flags, desc, addr, format, extra, specs);
+            result = reading ? for_read_int_fmt(frame, flags, desc, addr, format, extra, given_specifiers)
+                             : for_write_int_fmt(frame, flags, desc, addr, format, extra, given_specifiers);
     } else {
         const int32_t unit = c->unit;
         const uint32_t extra = extra_flags() | with_specifiers;
         const int64_t record = direct ? field<int64_t>(dt, gf_dt::rec_at) : 0;
         switch (f) {
         case form::list:
-            result = reading ? for_read_seq_lis(frame, unit, flags, desc, addr, extra, specs)
-                             : for_write_seq_lis(frame, unit, flags, desc, addr, extra, specs);
+            result = reading ? for_read_seq_lis(frame, unit, flags, desc, addr, extra, given_specifiers)
+                             : for_write_seq_lis(frame, unit, flags, desc, addr, extra, given_specifiers);
             break;
         case form::formatted:
             if (direct)
                 result = reading ? for_read_dir_fmt_i8(frame, unit, flags, desc, addr, record,
-                                                       format, extra, specs)
+                                                       format, extra, given_specifiers)
                                  : for_write_dir_fmt_i8(frame, unit, flags, desc, addr, record,
-                                                        format, extra, specs);
+                                                        format, extra, given_specifiers);
             else
                 result = reading
-                             ? for_read_seq_fmt(frame, unit, flags, desc, addr, format, extra, specs)
-                             : for_write_seq_fmt(frame, unit, flags, desc, addr, format, extra, specs);
+                             ? for_read_seq_fmt(frame, unit, flags, desc, addr, format, extra, given_specifiers)
+                             : for_write_seq_fmt(frame, unit, flags, desc, addr, format, extra, given_specifiers);
             break;
         default:
             flags |= conversion_flags();
@@ -211,8 +211,8 @@ void start(void* dt, bool reading) {
                 result = reading ? for_read_dir_i8(frame, unit, flags, desc, addr, record, extra)
                                  : for_write_dir_i8(frame, unit, flags, desc, addr, record, extra);
             else
-                result = reading ? for_read_seq(frame, unit, flags, desc, addr, extra, specs)
-                                 : for_write_seq(frame, unit, flags, desc, addr, extra, specs);
+                result = reading ? for_read_seq(frame, unit, flags, desc, addr, extra, given_specifiers)
+                                 : for_write_seq(frame, unit, flags, desc, addr, extra, given_specifiers);
             break;
         }
     }

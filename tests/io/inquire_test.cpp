@@ -266,9 +266,9 @@ TEST(Inquire, EveryStateEverySpecifier) {
             EXPECT_NE(std::string::npos, got["NAME"].find("FOR")) << got["NAME"];
             expected["NAME"] = got["NAME"];
         }
-        for (const Specifier& spec : specifiers) {
-            ASSERT_EQ(1u, expected.count(spec.name)) << spec.name << " has no expected answer";
-            EXPECT_EQ(expected[spec.name], got[spec.name]) << spec.name;
+        for (const Specifier& specifier : specifiers) {
+            ASSERT_EQ(1u, expected.count(specifier.name)) << specifier.name << " has no expected answer";
+            EXPECT_EQ(expected[specifier.name], got[specifier.name]) << specifier.name;
         }
         close_plain(10);
     }
